@@ -1,0 +1,160 @@
+// The director runs one scene at a time on the engine's clock; the view maps
+// the design resolution onto the screen; the application receives the
+// platform's lifecycle calls.
+//
+// Main loop order of one frame (Director::tick):
+//   1. input queued by the platform has already been dispatched (between frames)
+//   2. timers, then actions, of every running node, in tree order
+//   3. a scene replaced during the frame is released at the end of it
+//   4. drawing (Director::drawScene), only when the platform asks for a frame
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tt/geometry.h"
+#include "tt/input.h"
+#include "tt/node.h"
+#include "tt/platform.h"
+
+namespace tt {
+
+class Renderer;
+
+enum class ResolutionPolicy { NO_BORDER, SHOW_ALL, EXACT_FIT };
+
+// The drawing surface as the game sees it: a frame size in pixels and a design
+// resolution. Under NO_BORDER the design area is scaled by the larger of the
+// two ratios so it covers the frame, and the overflow is cropped equally.
+class View : public Ref {
+public:
+    // Makes a view through the factory the platform installed (a window, an
+    // offscreen surface); a plain view of 768x1024 pixels when none is installed.
+    static Ptr<View> create(const std::string& title);
+    using Factory = std::function<Ptr<View>(const std::string& title)>;
+    static void setFactory(Factory factory);
+
+    View(const std::string& title, Size frameSizeInPixels);
+    const std::string& getTitle() const { return title_; }
+    void setFrameSize(Size pixels);  // resizing or rotating the window
+    Size getFrameSize() const { return frame_; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return design_; }
+    float getScale() const { return scale_; }
+    Size getVisibleSize() const;    // design units on screen
+    Vec2 getVisibleOrigin() const;  // design units
+    Vec2 designOriginInPixels() const;  // where design (0,0) lands, pixels from top left
+    Vec2 pixelsToDesign(Vec2 pixelsTopLeft) const;
+
+private:
+    void update();
+    std::string title_;
+    Size frame_;
+    Size design_{768, 1024};
+    ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
+    float scale_ = 1;
+};
+
+class Director {
+public:
+    static Director* getInstance();
+    // Drops every scene, view and backend and starts the clock again (tests, new runs).
+    static void reset();
+
+    // --- Scenes -----------------------------------------------------------------
+    void runWithScene(const Ptr<Scene>& scene);
+    // The new scene runs at once; the old one stops (its actions, timers and
+    // delayed callbacks never fire again) and is released at the end of the frame.
+    void replaceScene(const Ptr<Scene>& scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    void end();
+    bool hasEnded() const { return ended_; }
+
+    // --- Drawing and time -----------------------------------------------------------
+    void stopAnimation();   // background: no frames advance the scene
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    // Virtual seconds since the launch, in whole frames of the interval.
+    double getTime() const { return frames_ * interval_; }
+    long long getFrameCount() const { return frames_; }
+
+    // --- View ---------------------------------------------------------------------
+    View* getOpenGLView() const { return view_.get(); }
+    void setOpenGLView(const Ptr<View>& view) { view_ = view; }
+    Size getWinSize() const;      // the design resolution, W x H
+    Size getVisibleSize() const;  // Vw x Vh
+    Vec2 getVisibleOrigin() const;
+
+    // --- Backends (installed by the platform) -----------------------------------------
+    void setRenderDevice(RenderDevice* device);  // not owned
+    RenderDevice* getRenderDevice() const { return device_; }
+    void setAudioBackend(AudioBackend* audio) { audio_ = audio; }
+    AudioBackend* getAudioBackend() const { return audio_; }
+    void setHostBridge(HostBridge* host) { host_ = host; }
+    HostBridge* getHostBridge() const { return host_; }
+
+    // --- Platform entry points --------------------------------------------------------
+    // One frame: advances the clock by one interval and, while animating, the scene.
+    void tick();
+    // Draws the running scene to the render device (a frame for the window or a screenshot).
+    void drawScene();
+    // Touches in design units. Only one touch at a time is tracked.
+    void touchBegan(int id, Vec2 point);
+    void touchMoved(int id, Vec2 point);
+    void touchEnded(int id, Vec2 point);
+    void touchCancelled(int id, Vec2 point);
+    void keyReleased(int code);
+    // Called once per frame after tick; the director forwards to the audio backend.
+    void updateAudio();
+
+private:
+    Director() = default;
+    void dispatchTouch(int phase, int id, Vec2 point);
+    void setRunning(const Ptr<Scene>& scene);
+
+    Ptr<Scene> running_;
+    std::vector<Ptr<Scene>> retiring_;  // replaced during this frame
+    Ptr<View> view_;
+    RenderDevice* device_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    AudioBackend* audio_ = nullptr;
+    HostBridge* host_ = nullptr;
+    bool animating_ = true;
+    bool ended_ = false;
+    double interval_ = 1.0 / 60.0;
+    long long frames_ = 0;
+
+    // The touch being tracked and the listeners that claimed it.
+    struct ActiveTouch;
+    std::shared_ptr<ActiveTouch> touch_;
+};
+
+// The application object the platform drives.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* getInstance();
+
+    struct GLContextAttrs {
+        int redBits, greenBits, blueBits, alphaBits, depthBits, stencilBits;
+    };
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // Platform side: launch (traces "launch" and calls the handler), background, foreground.
+    bool run();
+    void enterBackground();
+    void enterForeground();
+};
+
+}  // namespace tt

@@ -1,0 +1,50 @@
+// A small JSON writer (for the trace and the dump) and a strict reader (for
+// tests and tools that read them back). Numbers are always finite.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tt {
+
+class JsonWriter {
+public:
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(const std::string& name);
+    void value(const std::string& text);
+    void value(const char* text);
+    void value(double number);  // a non-finite number is written as 0 (and is a fault upstream)
+    void value(int number);
+    void value(bool flag);
+    void null();
+    const std::string& str() const { return out_; }
+
+private:
+    void separator();
+    std::string out_;
+    std::vector<bool> first_;
+    bool afterKey_ = false;
+};
+
+struct JsonValue {
+    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+    const JsonValue* get(const std::string& key) const;  // null when absent
+};
+
+// Strict RFC 8259 reader with a depth limit; false and a message on bad input.
+bool parseJson(const std::string& text, JsonValue& out, std::string& error);
+
+// The running scene's node tree as one JSON object.
+std::string dumpRunningScene();
+
+}  // namespace tt

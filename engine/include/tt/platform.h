@@ -1,0 +1,107 @@
+// The narrow interfaces between the engine core and its backends.
+//
+// The core never includes a backend header. A backend (backends/sdl,
+// backends/headless, host/jni) implements these and the player wires them in
+// through Engine::install* (director.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tt/geometry.h"
+
+namespace tt {
+
+// --- Drawing -------------------------------------------------------------
+
+// A decoded image or rasterised text, owned by the backend. Its size is the
+// real pixel size of the file (layouts depend on it).
+class Texture {
+public:
+    virtual ~Texture() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+// One vertex in target pixels (origin top left, y down) with its texture
+// coordinate (0..1) and colour.
+struct Vertex {
+    float x, y;
+    float u, v;
+    Color4B color;
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    // Decoding. Returns null (and never throws) for a missing or broken file.
+    virtual std::shared_ptr<Texture> loadImage(const std::string& path) = 0;
+    // Text rasterised in white with the TrueType font at `path`; `wrapWidth`
+    // > 0 wraps. Null for a missing font or empty text.
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, float pointSize,
+                                                const std::string& text, int wrapWidth) = 0;
+
+    virtual int targetWidth() const = 0;   // pixels
+    virtual int targetHeight() const = 0;
+
+    virtual void beginFrame(Color4B clear) = 0;
+    // Triangles as index triples into `vertices`; `texture` may be null (flat colour).
+    virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                               const int* indices, int indexCount) = 0;
+    // Clip to a pixel rectangle (x, y from top left); nested clips intersect.
+    virtual void pushClip(int x, int y, int w, int h) = 0;
+    virtual void popClip() = 0;
+    virtual void endFrame() = 0;
+
+    // Writes the last finished frame as PNG. False with a message in `error`.
+    virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
+};
+
+// --- Audio -----------------------------------------------------------------
+
+// The sound device. Ids are chosen by the engine (AudioEngine) and never reused;
+// the backend maps them to whatever it plays.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // `path` is the resolved file; false when it cannot be decoded.
+    virtual bool play(int id, const std::string& path, bool loop, float volume) = 0;
+    virtual void stop(int id) = 0;
+    virtual void stopAll() = 0;
+    virtual void pauseAll() = 0;
+    virtual void resumeAll() = 0;
+    // Called once a frame so a backend can forget sounds that ended.
+    virtual void update() {}
+};
+
+// --- Host activity -----------------------------------------------------------
+
+struct HostArg {
+    enum class Type { String, Int, Float } type;
+    std::string s;
+    int i = 0;
+    float f = 0;
+    static HostArg text(std::string v) { return {Type::String, std::move(v), 0, 0}; }
+    static HostArg integer(int v) { return {Type::Int, {}, v, 0}; }
+    static HostArg real(float v) { return {Type::Float, {}, 0, v}; }
+};
+
+struct HostResult {
+    bool found = false;   // the static method was looked up successfully
+    int intValue = 0;     // for "()I" methods
+};
+
+// Static methods of the host's Java class. `className` is given as the game
+// spells it (for example "com.quorvex/AppActivity"); the bridge converts it.
+class HostBridge {
+public:
+    virtual ~HostBridge() = default;
+    virtual HostResult callStatic(const std::string& className, const std::string& method,
+                                  const std::string& signature,
+                                  const std::vector<HostArg>& args) = 0;
+};
+
+}  // namespace tt
