@@ -1,0 +1,57 @@
+// What the player needs from a platform: a drawing target, a sound device, a
+// view, and a stream of input and lifecycle events. The headless frontend has
+// a virtual clock that only the script advances; the window frontend runs in
+// real time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tt/director.h"
+#include "tt/platform.h"
+
+namespace player {
+
+struct Options {
+    bool headless = false;
+    std::string contentDir;   // root of the packaged resources
+    std::string dataDir;      // where stored settings live
+    std::string scriptPath;   // "" none, "-" standard input
+    std::string tracePath;    // "" none, "-" standard output
+    bool seedGiven = false;
+    long seed = 0;
+    int width = 768, height = 1024;  // screen pixels
+    bool fullscreen = false;
+    std::string host = "desktop";    // "desktop" or "jvm"
+};
+
+// Receives what the platform reports, in design units (origin lower left).
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    virtual void touchDown(tt::Vec2 point) = 0;
+    virtual void touchMove(tt::Vec2 point) = 0;
+    virtual void touchUp(tt::Vec2 point) = 0;
+    virtual void keyReleased(int code) = 0;  // 6 is Back
+    virtual void background() = 0;
+    virtual void foreground() = 0;
+    virtual void quit() = 0;  // the window was closed
+};
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    virtual tt::RenderDevice& renderDevice() = 0;
+    virtual tt::AudioBackend& audio() = 0;
+    // Makes the view the game asks for at launch (the window or the offscreen surface).
+    virtual tt::Ptr<tt::View> createView(const std::string& title) = 0;
+    virtual bool realTime() const = 0;
+    // Real-time frontends: deliver pending platform events; false once closed.
+    virtual bool pollEvents(EventSink& sink) { return true; }
+    // Shows the frame just drawn (a window presents; headless does nothing).
+    virtual void present() {}
+    // Seconds of a monotonic clock (real-time frontends).
+    virtual double secondsNow() { return 0; }
+};
+
+}  // namespace player
