@@ -80,6 +80,8 @@ public:
     static void stopAll();
     static void pauseAll();
     static void resumeAll();
+    // Restarts the ids at 1 (a new run; tests).
+    static void reset();
 };
 
 // --- Host calls ------------------------------------------------------------------
@@ -98,6 +100,10 @@ void logText(const std::string& text);
 // Engine diagnostics (missing files, corrupt settings): written to stderr once each,
 // never to the game's log.
 void warnOnce(const std::string& key, const std::string& message);
+// Tests watch warnings instead of stderr; an empty listener restores stderr.
+using WarningListener = std::function<void(const std::string& key, const std::string& message)>;
+void setWarningListener(WarningListener listener);
+void resetWarnings();  // every key may warn again
 
 // Printf-style formatting into a std::string (the engine's string-from-pattern value).
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
@@ -111,6 +117,8 @@ public:
     bool enabled() const { return out_ != nullptr; }
     void setEchoLog(bool echo) { echoLog_ = echo; }  // debug lines also to stderr
     bool echoLog() const { return echoLog_; }
+    // True when a log line would go anywhere (stream, listener or echo).
+    bool active() const;
 
     // Events; fields are written in the order given.
     void scene(const std::string& name);
