@@ -1,0 +1,101 @@
+#include "quiz/game_quizzes.h"
+
+#include "services/ui_assets.h"
+
+namespace quiz {
+
+namespace {
+
+template <typename QuizLayer>
+tt::Ptr<tt::Scene> makeScene() {
+    auto scene = tt::Scene::create();
+    auto layer = tt::make<QuizLayer>();
+    if (layer->init()) scene->addChild(layer);
+    return scene;
+}
+
+constexpr bool kWhiteBase = true;
+constexpr bool kPlainBase = false;
+constexpr const char* kNoPicture = nullptr;
+constexpr const char* kSwatchName = "colorLayer";
+constexpr int kSwatchZOrder = 2;
+
+}  // namespace
+
+// --- Alphabet -------------------------------------------------------------------
+
+GameQuiz1::GameQuiz1() : QuizScene(1, kPlainBase, ui::kQuizBackground1) {
+    shownLetters.assign(choiceCount(), '\0');
+}
+tt::Ptr<tt::Scene> GameQuiz1::createScene() { return makeScene<GameQuiz1>(); }
+
+void GameQuiz1::showItem(int position, int itemNumber) {
+    const char letter = static_cast<char>('a' + itemNumber - 1);
+    shownLetters[position - 1] = letter;
+    std::string picture;
+    picture += letter;
+    picture += ".png";
+    tt::log("img set1 %s", picture.c_str());
+    choiceButtons[position - 1]->setNormalImage(tt::Sprite::create(picture));
+}
+
+std::string GameQuiz1::promptFile() {
+    promptName = "select_";
+    promptName += shownLetters[targetTag - 1];
+    promptName += ".mp3";
+    return promptName;
+}
+
+std::string GameQuiz1::replayFile() { return promptName; }
+
+// --- Numbers --------------------------------------------------------------------
+
+GameQuiz2::GameQuiz2() : QuizScene(2, kWhiteBase, ui::kQuizBackground2) {}
+tt::Ptr<tt::Scene> GameQuiz2::createScene() { return makeScene<GameQuiz2>(); }
+
+// --- Colours --------------------------------------------------------------------
+
+GameQuiz3::GameQuiz3()
+    : QuizScene(3, kPlainBase, ui::kQuizBackground1), colorTable(catalogue::colourTable()) {}
+tt::Ptr<tt::Scene> GameQuiz3::createScene() { return makeScene<GameQuiz3>(); }
+
+tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
+    const char* picture = quizData().placeholderPicture;
+    auto choice = CustomMenuItemImage::create(picture, picture, static_cast<QuizScene*>(this),
+                                              &QuizScene::itemClick);
+    const tt::Size own = choice->getContentSize();
+    const tt::Size grown(own.width * 1.5f, own.height * 1.5f);
+    choice->setContentSize(grown);
+    auto swatch = tt::LayerColor::create(tt::Color4B(255, 255, 255, 255), grown.width, grown.height);
+    swatch->setPosition(0, 0);
+    choice->addChild(swatch, kSwatchZOrder, kSwatchName);
+    return choice;
+}
+
+void GameQuiz3::showItem(int position, int itemNumber) {
+    const catalogue::Rgb& rgb = colorTable.at(itemNumber - 1);
+    // Only the low eight bits of each table value are a channel.
+    const tt::Color3B colour(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
+                             static_cast<uint8_t>(rgb.blue));
+    if (tt::Node* swatch = choiceButtons[position - 1]->getChildByName(kSwatchName))
+        swatch->setColor(colour);
+}
+
+// --- Picture quizzes ---------------------------------------------------------------
+
+GameQuiz4::GameQuiz4() : QuizScene(4, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz4::createScene() { return makeScene<GameQuiz4>(); }
+GameQuiz5::GameQuiz5() : QuizScene(5, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz5::createScene() { return makeScene<GameQuiz5>(); }
+GameQuiz6::GameQuiz6() : QuizScene(6, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz6::createScene() { return makeScene<GameQuiz6>(); }
+GameQuiz7::GameQuiz7() : QuizScene(7, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz7::createScene() { return makeScene<GameQuiz7>(); }
+GameQuiz8::GameQuiz8() : QuizScene(8, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz8::createScene() { return makeScene<GameQuiz8>(); }
+GameQuiz9::GameQuiz9() : QuizScene(9, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz9::createScene() { return makeScene<GameQuiz9>(); }
+GameQuiz10::GameQuiz10() : QuizScene(10, kWhiteBase, kNoPicture) {}
+tt::Ptr<tt::Scene> GameQuiz10::createScene() { return makeScene<GameQuiz10>(); }
+
+}  // namespace quiz
