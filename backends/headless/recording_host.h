@@ -1,0 +1,38 @@
+// A stand-in for the host activity: it knows the host's methods, records every
+// call it receives and answers "()I" methods with values a test sets.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tt/platform.h"
+
+namespace tt_headless {
+
+class RecordingHost : public tt::HostBridge {
+public:
+    struct Call {
+        std::string className, method, signature;
+        std::vector<tt::HostArg> args;
+        bool found;
+        bool argumentsMatch;  // count and kinds agree with the signature
+    };
+
+    tt::HostResult callStatic(const std::string& className, const std::string& method,
+                              const std::string& signature,
+                              const std::vector<tt::HostArg>& args) override;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    // Calls that reached a known method, with this name.
+    std::vector<Call> callsTo(const std::string& method) const;
+    int countOf(const std::string& method) const;
+    void setIntResult(const std::string& method, int value) { intResults_[method] = value; }
+    void clear() { calls_.clear(); }
+
+private:
+    std::vector<Call> calls_;
+    std::map<std::string, int> intResults_;
+};
+
+}  // namespace tt_headless
