@@ -1,0 +1,105 @@
+#include "support/trace_capture.h"
+
+#include <gtest/gtest.h>
+
+#include "tt/services.h"
+
+namespace tt_test {
+
+TraceCapture::TraceCapture() {
+    handle_ = tt::Trace::instance().addListener([this](const std::string& line) { receive(line); });
+}
+
+TraceCapture::~TraceCapture() { tt::Trace::instance().removeListener(handle_); }
+
+void TraceCapture::receive(const std::string& line) {
+    tt::JsonValue value;
+    std::string error;
+    if (!tt::parseJson(line, value, error)) {
+        ADD_FAILURE() << "trace line is not JSON (" << error << "): " << line;
+    } else if (value.type != tt::JsonValue::Type::Object || value.members.size() < 2 ||
+               value.members[0].first != "t" || value.members[1].first != "ev") {
+        ADD_FAILURE() << "trace line does not start with t and ev: " << line;
+    }
+    lines_.push_back(line);
+    parsed_.push_back(std::move(value));
+}
+
+std::vector<tt::JsonValue> TraceCapture::events(const std::string& ev) const {
+    std::vector<tt::JsonValue> out;
+    for (const auto& event : parsed_) {
+        const tt::JsonValue* kind = event.get("ev");
+        if (ev.empty() || (kind && kind->text == ev)) out.push_back(event);
+    }
+    return out;
+}
+
+std::vector<std::string> TraceCapture::logLines() const {
+    std::vector<std::string> out;
+    for (const auto& event : events("log")) out.push_back(event.get("text")->text);
+    return out;
+}
+
+bool TraceCapture::hasLog(const std::string& text) const {
+    for (const auto& line : logLines())
+        if (line == text) return true;
+    return false;
+}
+
+std::vector<tt::JsonValue> TraceCapture::hostCalls(const std::string& method) const {
+    std::vector<tt::JsonValue> out;
+    for (const auto& event : events("host"))
+        if (event.get("method") && event.get("method")->text == method) out.push_back(event);
+    return out;
+}
+
+std::vector<std::string> TraceCapture::screenNames() const {
+    std::vector<std::string> out;
+    for (const auto& call : hostCalls("changeScreenName")) {
+        const tt::JsonValue* args = call.get("args");
+        if (args && !args->items.empty()) out.push_back(args->items[0].text);
+    }
+    return out;
+}
+
+std::vector<std::string> TraceCapture::scenes() const {
+    std::vector<std::string> out;
+    for (const auto& event : events("scene")) out.push_back(event.get("name")->text);
+    return out;
+}
+
+std::vector<std::string> TraceCapture::playedFiles() const {
+    std::vector<std::string> out;
+    for (const auto& event : events("audio"))
+        if (event.get("op")->text == "play") out.push_back(event.get("file")->text);
+    return out;
+}
+
+std::vector<std::string> TraceCapture::audioOps() const {
+    std::vector<std::string> out;
+    for (const auto& event : events("audio")) {
+        std::string op = event.get("op")->text;
+        if (op == "play") op += " " + event.get("file")->text;
+        out.push_back(op);
+    }
+    return out;
+}
+
+std::vector<std::string> TraceCapture::storedValues(const std::string& key) const {
+    std::vector<std::string> out;
+    for (const auto& event : events("store"))
+        if (event.get("key")->text == key) out.push_back(scalarText(*event.get("value")));
+    return out;
+}
+
+std::string scalarText(const tt::JsonValue& value) {
+    switch (value.type) {
+        case tt::JsonValue::Type::String: return value.text;
+        case tt::JsonValue::Type::Bool: return value.boolean ? "true" : "false";
+        case tt::JsonValue::Type::Number: return tt::jsonNumber(value.number);
+        case tt::JsonValue::Type::Null: return "null";
+        default: return "?";
+    }
+}
+
+}  // namespace tt_test
