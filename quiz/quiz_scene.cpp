@@ -5,15 +5,7 @@
 #include "services/common.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
-#if __has_include("shell/home_layer.h")
 #include "shell/home_layer.h"
-#else
-// Until the home menu lands: its one entry point the quizzes return through.
-class HomeLayer {
-public:
-    static tt::Ptr<tt::Scene> createScene();
-};
-#endif
 
 namespace quiz {
 
