@@ -27,6 +27,7 @@ public:
 
     bool initWithNormalImage(const std::string& normalImage, const std::string& selectedImage,
                              const tt::MenuItem::Callback& callback);
+    using tt::MenuItemImage::setScale;  // keeps the two-factor form visible
     void setScale(float scale) override;
     void activate() override;
     void selected() override;
