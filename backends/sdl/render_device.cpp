@@ -1,0 +1,388 @@
+#include "sdl/render_device.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sdl/png_writer.h"
+#include "tt/services.h"
+
+namespace tt_sdl {
+
+// [SECTION] Libraries
+
+void initImageAndTextLibraries() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        tt::warnOnce("sdl:ttf", std::string("text rendering unavailable: ") + TTF_GetError());
+    }
+}
+
+// [SECTION] Textures
+
+namespace {
+
+constexpr int kLargestScaledCopy = 4096;
+
+// A bilinear copy of `source` at `w` x `h`. Large reductions go through halves
+// first so that every source pixel still counts.
+SDL_Surface* scaledCopy(SDL_Surface* source, int w, int h) {
+    SDL_Surface* current = source;
+    while (current->w / 2 >= w && current->h / 2 >= h && current->w >= 2 && current->h >= 2) {
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, current->w / 2, current->h / 2, 32,
+                                                           source->format->format);
+        if (!half || SDL_SoftStretchLinear(current, nullptr, half, nullptr) != 0) {
+            SDL_FreeSurface(half);
+            break;
+        }
+        if (current != source) SDL_FreeSurface(current);
+        current = half;
+    }
+    SDL_Surface* result = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, source->format->format);
+    if (result && SDL_SoftStretchLinear(current, nullptr, result, nullptr) != 0 &&
+        SDL_SoftStretch(current, nullptr, result, nullptr) != 0) {
+        SDL_FreeSurface(result);
+        result = nullptr;
+    }
+    if (current != source) SDL_FreeSurface(current);
+    return result;
+}
+
+// libjpeg pads a cut-off file with grey and reports success; a picture that
+// lost its end counts as broken here. Walks the segments (skipping metadata,
+// which may hold a thumbnail with its own end marker) and the entropy-coded
+// scans, whose 0xFF bytes are stuffed, up to the end-of-image marker.
+bool jpegIsComplete(const uint8_t* data, size_t size) {
+    size_t at = 2;  // after the start-of-image marker
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) return false;
+        uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (at + 1 >= size) return false;
+        const size_t length = (static_cast<size_t>(data[at]) << 8) | data[at + 1];
+        if (length < 2) return false;
+        at += length;
+        if (marker != 0xDA) continue;
+        // Scan data runs to the next marker that is neither stuffing nor a restart.
+        while (at + 1 < size) {
+            if (data[at] == 0xFF && data[at + 1] != 0x00 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)) {
+                break;
+            }
+            ++at;
+        }
+    }
+    return false;
+}
+
+bool looksLikeJpeg(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return false;
+    const Sint64 size = SDL_RWsize(file);
+    bool ok = size > 0 && size < (Sint64(1) << 31);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = SDL_RWread(file, bytes.data(), 1, bytes.size()) == bytes.size();
+    }
+    SDL_RWclose(file);
+    return ok;
+}
+
+}  // namespace
+
+SdlTexture::SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int width, int height,
+                       SDL_Surface* pixels)
+    : owner_(std::move(owner)), texture_(texture), width_(width), height_(height), pixels_(pixels) {}
+
+SdlTexture::~SdlTexture() {
+    if (owner_->alive) {
+        if (scaled_) SDL_DestroyTexture(scaled_);
+        SDL_DestroyTexture(texture_);
+    }
+    if (pixels_) SDL_FreeSurface(pixels_);
+}
+
+SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
+    if (!pixels_ || (w == width_ && h == height_) || w <= 0 || h <= 0 || w > kLargestScaledCopy ||
+        h > kLargestScaledCopy) {
+        return texture_;
+    }
+    if (scaled_ && w == scaledW_ && h == scaledH_) return scaled_;
+    if (w != askedW_ || h != askedH_) {
+        askedW_ = w;
+        askedH_ = h;
+        return texture_;
+    }
+    SDL_Surface* surface = scaledCopy(pixels_, w, h);
+    SDL_Texture* copy = surface ? SDL_CreateTextureFromSurface(owner_->renderer, surface) : nullptr;
+    SDL_FreeSurface(surface);
+    if (!copy) return texture_;
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = copy;
+    scaledW_ = w;
+    scaledH_ = h;
+    return scaled_;
+}
+
+// [SECTION] Device
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) {
+    initImageAndTextLibraries();
+    setRenderer(renderer);
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    closeFonts();
+    if (owner_) owner_->alive = false;
+}
+
+void SdlRenderDevice::setRenderer(SDL_Renderer* renderer) {
+    if (owner_) owner_->alive = false;
+    owner_.reset();
+    renderer_ = renderer;
+    software_ = false;
+    clips_.clear();
+    clippedAway_ = false;
+    frameKept_ = false;
+    if (!renderer_) return;
+    owner_ = std::make_shared<SdlTexture::Owner>();
+    owner_->renderer = renderer_;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderDevice::closeFonts() {
+    for (auto& entry : fonts_) {
+        if (entry.second) TTF_CloseFont(entry.second);
+    }
+    fonts_.clear();
+}
+
+std::shared_ptr<tt::Texture> SdlRenderDevice::makeTexture(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Surface* pixels = surface;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        if (!pixels) return nullptr;
+    }
+    SDL_Texture* texture = renderer_ ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+    if (!texture) {
+        SDL_FreeSurface(pixels);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const int w = pixels->w, h = pixels->h;
+    // Only the software blitter benefits from pre-scaled copies.
+    if (!software_) {
+        SDL_FreeSurface(pixels);
+        pixels = nullptr;
+    }
+    return std::make_shared<SdlTexture>(owner_, texture, w, h, pixels);
+}
+
+std::shared_ptr<tt::Texture> SdlRenderDevice::loadImage(const std::string& path) {
+    if (!renderer_ || path.empty()) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) return nullptr;
+    if (looksLikeJpeg(bytes) && !jpegIsComplete(bytes.data(), bytes.size())) return nullptr;
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return makeTexture(memory ? IMG_Load_RW(memory, 1) : nullptr);
+}
+
+TTF_Font* SdlRenderDevice::font(const std::string& path, int pointSize) {
+    auto key = std::make_pair(path, pointSize);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    TTF_Font* opened = TTF_WasInit() ? TTF_OpenFont(path.c_str(), pointSize) : nullptr;
+    if (!opened) {
+        tt::warnOnce("sdl:font:" + path, "cannot open font " + path + ": " + TTF_GetError());
+    }
+    fonts_[key] = opened;
+    return opened;
+}
+
+std::shared_ptr<tt::Texture> SdlRenderDevice::renderText(const std::string& fontPath,
+                                                         float pointSize, const std::string& text,
+                                                         int wrapWidth) {
+    if (!renderer_ || text.empty() || fontPath.empty() || !(pointSize >= 1.0f)) return nullptr;
+    const int size = static_cast<int>(std::lround(std::min(pointSize, 1000.0f)));
+    TTF_Font* face = font(fontPath, size);
+    if (!face) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
+        // A wrap length of 0 breaks at newlines only.
+        surface = TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), white,
+                                                 static_cast<Uint32>(std::max(wrapWidth, 0)));
+    } else {
+        surface = TTF_RenderUTF8_Blended(face, text.c_str(), white);
+    }
+    return makeTexture(surface);
+}
+
+int SdlRenderDevice::targetWidth() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderDevice::targetHeight() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlRenderDevice::beginFrame(tt::Color4B clear) {
+    if (!renderer_) return;
+    frameKept_ = false;
+    clips_.clear();
+    applyClip();
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices,
+                                    int vertexCount, const int* indices, int indexCount) {
+    if (!renderer_ || clippedAway_ || !vertices || vertexCount <= 0 || !indices || indexCount < 3) {
+        return;
+    }
+    SDL_Texture* native = nullptr;
+    const tt::Vertex* drawn = vertices;
+    tt::Vertex snapped[4];
+    if (texture) {
+        auto* own = dynamic_cast<const SdlTexture*>(texture);
+        if (!own || own->owner() != owner_.get()) {
+            tt::warnOnce("sdl:foreign-texture", "a texture made for another target was not drawn");
+            return;
+        }
+        native = own->native();
+        if (software_ && vertexCount == 4 && indexCount == 6) {
+            // An upright quad showing the whole picture: snap it to whole pixels
+            // and draw a copy already at that size.
+            float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
+            for (int i = 1; i < 4; ++i) {
+                minX = std::min(minX, vertices[i].x);
+                maxX = std::max(maxX, vertices[i].x);
+                minY = std::min(minY, vertices[i].y);
+                maxY = std::max(maxY, vertices[i].y);
+            }
+            int corners = 0;
+            bool upright = maxX > minX && maxY > minY;
+            for (int i = 0; i < 4 && upright; ++i) {
+                const tt::Vertex& v = vertices[i];
+                const bool left = v.x == minX, top = v.y == minY;
+                upright = (left || v.x == maxX) && (top || v.y == maxY) &&
+                          v.u == (left ? 0.0f : 1.0f) && v.v == (top ? 0.0f : 1.0f);
+                corners |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
+            }
+            if (upright && corners == 0xF) {
+                const float x0 = std::round(minX), y0 = std::round(minY);
+                const int w = static_cast<int>(std::lround(maxX - minX));
+                const int h = static_cast<int>(std::lround(maxY - minY));
+                if (w > 0 && h > 0) {
+                    for (int i = 0; i < 4; ++i) {
+                        snapped[i] = vertices[i];
+                        snapped[i].x = vertices[i].x == minX ? x0 : x0 + static_cast<float>(w);
+                        snapped[i].y = vertices[i].y == minY ? y0 : y0 + static_cast<float>(h);
+                    }
+                    drawn = snapped;
+                    native = own->forDestinationSize(w, h);
+                }
+            }
+        }
+    }
+    static_assert(sizeof(tt::Color4B) == sizeof(SDL_Color), "vertex colours are passed as they are");
+    const int stride = static_cast<int>(sizeof(tt::Vertex));
+    SDL_RenderGeometryRaw(renderer_, native, &drawn[0].x, stride,
+                          reinterpret_cast<const SDL_Color*>(&drawn[0].color), stride,
+                          native ? &drawn[0].u : nullptr, stride, vertexCount, indices, indexCount,
+                          static_cast<int>(sizeof(int)));
+}
+
+void SdlRenderDevice::pushClip(int x, int y, int w, int h) {
+    SDL_Rect rect{x, y, std::max(w, 0), std::max(h, 0)};
+    if (!clips_.empty()) {
+        SDL_Rect inner;
+        if (!SDL_IntersectRect(&clips_.back(), &rect, &inner)) inner = SDL_Rect{0, 0, 0, 0};
+        rect = inner;
+    }
+    clips_.push_back(rect);
+    applyClip();
+}
+
+void SdlRenderDevice::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderDevice::applyClip() {
+    clippedAway_ = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
+    if (!renderer_) return;
+    // SDL treats an empty rectangle as "no clip", so an empty clip is kept here instead.
+    if (clips_.empty() || clippedAway_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_RenderSetClipRect(renderer_, &clips_.back());
+    }
+}
+
+void SdlRenderDevice::endFrame() {
+    if (!renderer_) return;
+    clips_.clear();
+    applyClip();
+    SDL_RenderFlush(renderer_);
+    frameKept_ = true;
+}
+
+bool SdlRenderDevice::readPixels(std::vector<uint8_t>& rgba, int& width, int& height,
+                                 std::string& error) {
+    if (!renderer_) {
+        error = "no drawing target";
+        return false;
+    }
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+        error = std::string("no drawing target: ") + SDL_GetError();
+        return false;
+    }
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+        error = std::string("cannot read the frame back: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderDevice::saveScreenshot(const std::string& path, std::string& error) {
+    if (!frameKept_ && redraw_) redraw_();
+    if (!frameKept_) {
+        error = "no finished frame to save";
+        return false;
+    }
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!readPixels(rgba, width, height, error)) return false;
+    return writePng(path, rgba.data(), width, height, error);
+}
+
+}  // namespace tt_sdl

@@ -1,0 +1,121 @@
+// tt::RenderDevice on an SDL_Renderer: one drawing path for both targets, the
+// offscreen surface (SoftwareRenderDevice) and the window (WindowFrontend).
+//
+//   [SECTION] Libraries   SDL_image and SDL_ttf are initialised once per process
+//   [SECTION] Textures    SdlTexture wraps an SDL_Texture of one renderer
+//   [SECTION] Device      decoding, text, triangles, clipping, read-back
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tt/platform.h"
+
+namespace tt_sdl {
+
+// [SECTION] Libraries
+// Initialises SDL_image (PNG, JPEG) and SDL_ttf the first time it is called.
+void initImageAndTextLibraries();
+
+// [SECTION] Textures
+// A decoded image or text bound to the renderer that created it. Its size is
+// the real pixel size of the picture. On a software renderer it also keeps the
+// decoded pixels so it can make one copy scaled to the size it is drawn at:
+// the software blitter then copies pixels one to one instead of rescaling the
+// picture at every frame.
+class SdlTexture : public tt::Texture {
+public:
+    // The renderer a texture belongs to, shared with the device: when the
+    // device goes, SDL frees the renderer's textures itself and `alive` tells
+    // the textures still held elsewhere (caches) not to free them again.
+    struct Owner {
+        SDL_Renderer* renderer = nullptr;
+        bool alive = true;
+    };
+    // Takes ownership of `texture` and `pixels` (`pixels` may be null).
+    SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int width, int height,
+               SDL_Surface* pixels);
+    ~SdlTexture() override;
+    SdlTexture(const SdlTexture&) = delete;
+    SdlTexture& operator=(const SdlTexture&) = delete;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    const Owner* owner() const { return owner_.get(); }
+    SDL_Texture* native() const { return texture_; }
+
+    // The texture to draw for a destination of `w` x `h` whole pixels: a copy
+    // scaled to that size once the same size has been asked for twice in a row
+    // (a sprite at rest), the original otherwise (a sprite being animated).
+    SDL_Texture* forDestinationSize(int w, int h) const;
+    bool hasScaledCopy() const { return scaled_ != nullptr; }
+
+private:
+    std::shared_ptr<Owner> owner_;
+    SDL_Texture* texture_;
+    int width_, height_;
+    SDL_Surface* pixels_;
+    // The scaled copy is a cache: drawing through a const texture may refresh it.
+    mutable SDL_Texture* scaled_ = nullptr;
+    mutable int scaledW_ = 0, scaledH_ = 0;
+    mutable int askedW_ = 0, askedH_ = 0;
+};
+
+// [SECTION] Device
+class SdlRenderDevice : public tt::RenderDevice {
+public:
+    // `renderer` is not owned; it must outlive the device's textures' use.
+    explicit SdlRenderDevice(SDL_Renderer* renderer = nullptr);
+    ~SdlRenderDevice() override;
+
+    std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
+    std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
+                                            const std::string& text, int wrapWidth) override;
+    int targetWidth() const override;
+    int targetHeight() const override;
+    void beginFrame(tt::Color4B clear) override;
+    void drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override;
+    void pushClip(int x, int y, int w, int h) override;
+    void popClip() override;
+    void endFrame() override;
+    bool saveScreenshot(const std::string& path, std::string& error) override;
+
+    // The target's pixels as RGBA bytes, rows top to bottom.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height, std::string& error);
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool isSoftware() const { return software_; }
+
+    // Whether the target still holds the last finished frame. A window loses it
+    // when the frame is presented; saveScreenshot then asks `redraw` for the
+    // same frame again before reading it back.
+    void setFrameKept(bool kept) { frameKept_ = kept; }
+    void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+
+protected:
+    void setRenderer(SDL_Renderer* renderer);
+    void closeFonts();
+
+private:
+    std::shared_ptr<tt::Texture> makeTexture(SDL_Surface* surface);
+    TTF_Font* font(const std::string& path, int pointSize);
+    void applyClip();
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::shared_ptr<SdlTexture::Owner> owner_;
+    bool software_ = false;
+    bool clippedAway_ = false;  // the innermost clip is empty
+    std::vector<SDL_Rect> clips_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the font did not open
+    bool frameKept_ = false;
+    std::function<void()> redraw_;
+};
+
+}  // namespace tt_sdl

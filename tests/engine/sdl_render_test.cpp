@@ -1,0 +1,398 @@
+// The offscreen SDL drawing target: decoding, text, triangles, clipping and
+// screenshots, checked by reading the pixels back.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sdl/png_writer.h"
+#include "sdl/software_render_device.h"
+
+namespace fs = std::filesystem;
+using tt::Color4B;
+using tt::Vertex;
+using tt_sdl::SoftwareRenderDevice;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class SdlRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tt_sdl_render_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // A picture whose four quadrants are red, green, blue and half-transparent white.
+    static std::vector<uint8_t> quadrants(int w, int h) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+                const bool right = x >= w / 2, bottom = y >= h / 2;
+                const Rgba c = !right && !bottom ? Rgba{255, 0, 0, 255}
+                               : right && !bottom ? Rgba{0, 255, 0, 255}
+                               : !right           ? Rgba{0, 0, 255, 255}
+                                                  : Rgba{255, 255, 255, 128};
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        }
+        return pixels;
+    }
+
+    std::string writeFixturePng(const std::string& name, int w, int h) {
+        std::string error;
+        auto pixels = quadrants(w, h);
+        EXPECT_TRUE(tt_sdl::writePng(path(name), pixels.data(), w, h, error)) << error;
+        return path(name);
+    }
+
+    std::string writeFixtureJpeg(const std::string& name, int w, int h) {
+        auto pixels = quadrants(w, h);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32);
+        EXPECT_NE(surface, nullptr);
+        EXPECT_EQ(IMG_SaveJPG(surface, path(name).c_str(), 90), 0) << IMG_GetError();
+        SDL_FreeSurface(surface);
+        return path(name);
+    }
+
+    static std::string readFile(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    static Rgba pixelAt(SoftwareRenderDevice& device, int x, int y) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(device.readPixels(rgba, w, h, error)) << error;
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // Two triangles covering [x0,x1) x [y0,y1) in pixels.
+    static void quad(SoftwareRenderDevice& device, const tt::Texture* texture, float x0, float y0,
+                     float x1, float y1, Color4B colour) {
+        const Vertex vertices[4] = {{x0, y0, 0, 0, colour},
+                                    {x1, y0, 1, 0, colour},
+                                    {x1, y1, 1, 1, colour},
+                                    {x0, y1, 0, 1, colour}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        device.drawTriangles(texture, vertices, 4, indices, 6);
+    }
+
+    static std::string findFont() {
+        const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    "/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf",
+                                    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+        for (const char* candidate : candidates) {
+            if (fs::exists(candidate)) return candidate;
+        }
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() == ".ttf") return it->path().string();
+        }
+        return "";
+    }
+
+    fs::path dir_;
+};
+
+#define EXPECT_RGBA(actual, R, G, B, A, tolerance)                      \
+    do {                                                                \
+        const Rgba got = (actual);                                      \
+        EXPECT_NEAR(got.r, R, tolerance) << "red";                      \
+        EXPECT_NEAR(got.g, G, tolerance) << "green";                    \
+        EXPECT_NEAR(got.b, B, tolerance) << "blue";                     \
+        EXPECT_NEAR(got.a, A, tolerance) << "alpha";                    \
+    } while (0)
+
+TEST_F(SdlRenderTest, DecodesPngAndJpegAtTheirRealSize) {
+    SoftwareRenderDevice device(64, 64);
+    ASSERT_TRUE(device.valid()) << device.error();
+    struct Case {
+        std::string file;
+        int w, h;
+    };
+    const std::vector<Case> cases = {
+        {writeFixturePng("wide.png", 300, 17), 300, 17},
+        {writeFixturePng("tall.png", 5, 1200), 5, 1200},
+        {writeFixtureJpeg("photo.jpg", 321, 123), 321, 123},
+        {writeFixturePng("dot.png", 1, 1), 1, 1},
+    };
+    for (const Case& c : cases) {
+        auto texture = device.loadImage(c.file);
+        ASSERT_NE(texture, nullptr) << c.file;
+        EXPECT_EQ(texture->width(), c.w) << c.file;
+        EXPECT_EQ(texture->height(), c.h) << c.file;
+    }
+}
+
+TEST_F(SdlRenderTest, BrokenOrMissingImagesGiveNull) {
+    SoftwareRenderDevice device(16, 16);
+    const std::string png = readFile(writeFixturePng("good.png", 200, 200));
+    const std::string jpeg = readFile(writeFixtureJpeg("good.jpg", 200, 200));
+    ASSERT_GT(png.size(), 100u);
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 7919) % 251));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty.png", ""},
+        {"half.png", png.substr(0, png.size() / 2)},
+        {"header_only.png", png.substr(0, 40)},
+        {"header_only.jpg", jpeg.substr(0, 20)},
+        {"half.jpg", jpeg.substr(0, jpeg.size() / 2)},
+        {"garbage.png", garbage},
+        {"garbage.jpg", garbage},
+        {"png_signature_then_garbage.png", png.substr(0, 8) + garbage},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.name, c.bytes);
+        EXPECT_EQ(device.loadImage(path(c.name)), nullptr) << c.name;
+    }
+    EXPECT_EQ(device.loadImage(path("missing.png")), nullptr);
+    EXPECT_EQ(device.loadImage(dir_.string()), nullptr) << "a folder";
+    EXPECT_EQ(device.loadImage(""), nullptr);
+}
+
+TEST_F(SdlRenderTest, TextIsRasterisedInWhiteAndWraps) {
+    const std::string font = findFont();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font under /usr/share/fonts";
+    SoftwareRenderDevice device(256, 256);
+    auto line = device.renderText(font, 24, "Tumbletot", 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_GT(line->width(), 24);
+    EXPECT_GT(line->height(), 10);
+    auto bigger = device.renderText(font, 48, "Tumbletot", 0);
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_GT(bigger->width(), line->width() * 3 / 2) << "the point size counts";
+
+    auto wrapped = device.renderText(font, 24, "one two three four five six", 80);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_LE(wrapped->width(), 80);
+    EXPECT_GE(wrapped->height(), 3 * line->height());
+
+    // The glyphs are white: drawn over black with a red tint they come out red.
+    device.beginFrame(Color4B(0, 0, 0, 255));
+    quad(device, bigger.get(), 0, 0, static_cast<float>(bigger->width()),
+         static_cast<float>(bigger->height()), Color4B(255, 0, 0, 255));
+    device.endFrame();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(device.readPixels(rgba, w, h, error)) << error;
+    int brightest = 0, greenOrBlue = 0;
+    for (int y = 0; y < std::min(h, bigger->height()); ++y) {
+        for (int x = 0; x < std::min(w, bigger->width()); ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            brightest = std::max<int>(brightest, p[0]);
+            greenOrBlue = std::max<int>({greenOrBlue, p[1], p[2]});
+        }
+    }
+    EXPECT_GT(brightest, 200);
+    EXPECT_EQ(greenOrBlue, 0);
+}
+
+TEST_F(SdlRenderTest, NoTextForMissingOrBrokenFontsOrEmptyText) {
+    SoftwareRenderDevice device(16, 16);
+    writeFile("broken.ttf", "not a font at all");
+    EXPECT_EQ(device.renderText(path("missing.ttf"), 20, "abc", 0), nullptr);
+    EXPECT_EQ(device.renderText(path("broken.ttf"), 20, "abc", 0), nullptr);
+    EXPECT_EQ(device.renderText(path("broken.ttf"), 20, "abc", 0), nullptr) << "asked twice";
+    const std::string font = findFont();
+    if (!font.empty()) {
+        EXPECT_EQ(device.renderText(font, 20, "", 0), nullptr);
+        EXPECT_EQ(device.renderText(font, 0, "abc", 0), nullptr);
+    }
+}
+
+TEST_F(SdlRenderTest, FlatAndTexturedQuadsLandOnTheirPixels) {
+    SoftwareRenderDevice device(100, 80);
+    ASSERT_EQ(device.targetWidth(), 100);
+    ASSERT_EQ(device.targetHeight(), 80);
+    auto picture = device.loadImage(writeFixturePng("quadrants.png", 20, 20));
+    ASSERT_NE(picture, nullptr);
+
+    device.beginFrame(Color4B(10, 20, 30, 255));
+    quad(device, nullptr, 10, 10, 30, 20, Color4B(200, 100, 50, 255));
+    // Half-transparent green over the clear colour blends.
+    quad(device, nullptr, 40, 10, 50, 20, Color4B(0, 255, 0, 128));
+    // The picture at its own size, and twice as large with a grey tint.
+    quad(device, picture.get(), 60, 0, 80, 20, Color4B(255, 255, 255, 255));
+    quad(device, picture.get(), 0, 40, 40, 80, Color4B(128, 128, 128, 255));
+    device.endFrame();
+
+    struct Probe {
+        int x, y;
+        Rgba expected;
+        const char* what;
+    };
+    const std::vector<Probe> probes = {
+        {5, 5, {10, 20, 30, 255}, "clear colour"},
+        {10, 10, {200, 100, 50, 255}, "flat quad, first pixel"},
+        {29, 19, {200, 100, 50, 255}, "flat quad, last pixel"},
+        {30, 19, {10, 20, 30, 255}, "right of the flat quad"},
+        {29, 20, {10, 20, 30, 255}, "below the flat quad"},
+        {45, 15, {5, 138, 15, 255}, "translucent quad"},
+        {62, 2, {255, 0, 0, 255}, "picture, top left quadrant"},
+        {77, 2, {0, 255, 0, 255}, "picture, top right quadrant"},
+        {62, 17, {0, 0, 255, 255}, "picture, bottom left quadrant"},
+        {77, 17, {132, 137, 142, 255}, "picture, translucent white quadrant"},
+        {5, 45, {128, 0, 0, 255}, "scaled picture, tinted red quadrant"},
+        {35, 75, {69, 74, 79, 255}, "scaled picture, tinted translucent quadrant"},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_RGBA(pixelAt(device, p.x, p.y), p.expected.r, p.expected.g, p.expected.b,
+                    p.expected.a, 3);
+    }
+}
+
+TEST_F(SdlRenderTest, ScaledCopyLooksLikeTheScaledDraw) {
+    // A picture at rest is drawn from a copy made at its size after two frames;
+    // the result must match what the first frames showed.
+    SoftwareRenderDevice device(64, 64);
+    auto picture = device.loadImage(writeFixturePng("quadrants.png", 128, 128));
+    ASSERT_NE(picture, nullptr);
+    auto* sdlTexture = dynamic_cast<tt_sdl::SdlTexture*>(picture.get());
+    ASSERT_NE(sdlTexture, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        device.beginFrame(Color4B(0, 0, 0, 255));
+        quad(device, picture.get(), 8.2f, 8.4f, 40.2f, 40.4f, Color4B(255, 255, 255, 255));
+        device.endFrame();
+        EXPECT_RGBA(pixelAt(device, 12, 12), 255, 0, 0, 255, 8);
+        EXPECT_RGBA(pixelAt(device, 36, 12), 0, 255, 0, 255, 8);
+        EXPECT_RGBA(pixelAt(device, 12, 36), 0, 0, 255, 255, 8);
+        EXPECT_RGBA(pixelAt(device, 36, 36), 128, 128, 128, 255, 8);
+        EXPECT_RGBA(pixelAt(device, 42, 42), 0, 0, 0, 255, 0);
+        EXPECT_RGBA(pixelAt(device, 6, 6), 0, 0, 0, 255, 0);
+    }
+    EXPECT_TRUE(sdlTexture->hasScaledCopy());
+}
+
+TEST_F(SdlRenderTest, ClipsNestAndIntersect) {
+    SoftwareRenderDevice device(60, 60);
+    device.beginFrame(Color4B(0, 0, 0, 255));
+    device.pushClip(10, 10, 30, 30);  // [10,40)
+    device.pushClip(20, 0, 40, 25);   // with the outer: [20,40) x [10,25)
+    quad(device, nullptr, 0, 0, 60, 60, Color4B(255, 0, 0, 255));
+    device.popClip();
+    quad(device, nullptr, 0, 30, 60, 60, Color4B(0, 255, 0, 255));  // outer clip only
+    device.pushClip(50, 50, 5, 5);  // no overlap with the outer clip: nothing drawn
+    quad(device, nullptr, 0, 0, 60, 60, Color4B(0, 0, 255, 255));
+    device.popClip();
+    device.popClip();
+    quad(device, nullptr, 0, 55, 5, 60, Color4B(255, 255, 0, 255));  // no clip left
+    device.popClip();  // one too many is harmless
+    device.endFrame();
+
+    struct Probe {
+        int x, y;
+        Rgba expected;
+    };
+    const std::vector<Probe> probes = {
+        {20, 10, {255, 0, 0, 255}}, {39, 24, {255, 0, 0, 255}}, {19, 15, {0, 0, 0, 255}},
+        {30, 25, {0, 0, 0, 255}},   {25, 5, {0, 0, 0, 255}},    {10, 30, {0, 255, 0, 255}},
+        {39, 39, {0, 255, 0, 255}}, {40, 35, {0, 0, 0, 255}},   {52, 52, {0, 0, 0, 255}},
+        {2, 57, {255, 255, 0, 255}},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_RGBA(pixelAt(device, p.x, p.y), p.expected.r, p.expected.g, p.expected.b,
+                    p.expected.a, 0);
+    }
+}
+
+TEST_F(SdlRenderTest, ScreenshotRoundTripsThroughPng) {
+    SoftwareRenderDevice device(40, 30);
+    std::string error;
+    EXPECT_FALSE(device.saveScreenshot(path("early.png"), error)) << "no frame drawn yet";
+    EXPECT_FALSE(error.empty());
+
+    device.beginFrame(Color4B(1, 2, 3, 255));
+    quad(device, nullptr, 0, 0, 20, 30, Color4B(250, 128, 7, 255));
+    device.endFrame();
+    ASSERT_TRUE(device.saveScreenshot(path("shot.png"), error)) << error;
+
+    auto reread = device.loadImage(path("shot.png"));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->width(), 40);
+    EXPECT_EQ(reread->height(), 30);
+    SDL_Surface* surface = IMG_Load(path("shot.png").c_str());
+    ASSERT_NE(surface, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    ASSERT_NE(rgba, nullptr);
+    std::vector<uint8_t> expected;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device.readPixels(expected, w, h, error));
+    for (int y = 0; y < h; ++y) {
+        ASSERT_EQ(0, std::memcmp(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                                 &expected[static_cast<size_t>(y) * w * 4], w * 4))
+            << "row " << y;
+    }
+    SDL_FreeSurface(rgba);
+    EXPECT_FALSE(fs::exists(path("shot.png.part")));
+
+    EXPECT_FALSE(device.saveScreenshot(path("no/such/folder/shot.png"), error));
+    EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+}
+
+TEST_F(SdlRenderTest, TexturesOutliveTheirDevice) {
+    // Caches can hold textures after the target is gone; freeing them later
+    // must not touch the renderer that freed them already.
+    std::shared_ptr<tt::Texture> kept;
+    {
+        SoftwareRenderDevice device(16, 16);
+        kept = device.loadImage(writeFixturePng("kept.png", 8, 8));
+        ASSERT_NE(kept, nullptr);
+    }
+    SoftwareRenderDevice other(16, 16);
+    other.beginFrame(Color4B(0, 0, 0, 255));
+    quad(other, kept.get(), 0, 0, 8, 8, Color4B(255, 255, 255, 255));  // not ours: skipped
+    other.endFrame();
+    EXPECT_RGBA(pixelAt(other, 2, 2), 0, 0, 0, 255, 0);
+    EXPECT_EQ(kept->width(), 8);
+    kept.reset();
+}
+
+TEST_F(SdlRenderTest, InvalidSizeGivesAnInertDevice) {
+    SoftwareRenderDevice device(0, 10);
+    EXPECT_FALSE(device.valid());
+    EXPECT_FALSE(device.error().empty());
+    device.beginFrame(Color4B(0, 0, 0, 255));
+    quad(device, nullptr, 0, 0, 5, 5, Color4B(255, 0, 0, 255));
+    device.endFrame();
+    EXPECT_EQ(device.loadImage(writeFixturePng("x.png", 4, 4)), nullptr);
+    std::string error;
+    EXPECT_FALSE(device.saveScreenshot(path("x_shot.png"), error));
+}
+
+}  // namespace
