@@ -1,0 +1,30 @@
+// A desktop JVM for the host calls: the invocation API starts one in this
+// process with the given class path, and the bridge calls into it from the
+// thread that created it (the main thread).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jni_host_bridge.h"
+
+namespace tt {
+
+// The folder of the compiled Java test host (com/quorvex/AppActivity.class),
+// fixed when this library was built.
+std::string defaultJvmHostClassPath();
+
+// Starts the JVM (or joins the one this process already runs: a process can
+// hold only one, and its class path is then the one it was started with) and
+// returns a bridge for the calling thread. `extraOptions` are passed to the JVM
+// as they are (for example "-Xcheck:jni"). Null with a message in `error` when
+// the JVM cannot be started or the host class "com/quorvex/AppActivity" is not
+// on its class path.
+std::unique_ptr<JniHostBridge> createJvmHostBridge(const std::string& classPath,
+                                                   std::string& error);
+std::unique_ptr<JniHostBridge> createJvmHostBridge(const std::string& classPath,
+                                                   const std::vector<std::string>& extraOptions,
+                                                   std::string& error);
+
+}  // namespace tt
