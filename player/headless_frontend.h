@@ -1,0 +1,30 @@
+// The frontend of --headless runs: an offscreen software drawing surface (so
+// screenshots show real pixels), a sound device that plays nothing, and a
+// clock that only the script moves.
+#pragma once
+
+#include "headless/headless_audio.h"
+#include "player/frontend.h"
+#include "sdl/software_render_device.h"
+
+namespace player {
+
+class HeadlessFrontend : public Frontend {
+public:
+    HeadlessFrontend(int widthPixels, int heightPixels);
+    bool valid() const { return device_.valid(); }
+    const std::string& error() const { return device_.error(); }
+
+    tt::RenderDevice& renderDevice() override { return device_; }
+    tt::AudioBackend& audio() override { return audio_; }
+    tt::Ptr<tt::View> createView(const std::string& title) override;
+    bool realTime() const override { return false; }
+    tt_headless::HeadlessAudio& headlessAudio() { return audio_; }
+
+private:
+    int width_, height_;
+    tt_sdl::SoftwareRenderDevice device_;
+    tt_headless::HeadlessAudio audio_;
+};
+
+}  // namespace player

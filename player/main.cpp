@@ -1,0 +1,116 @@
+// tumbletot: the game on a desktop, in a window or headless under a script.
+//
+//   tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]
+//             [--trace FILE|-] [--seed N] [--size WxH]
+//
+// Exit codes: 0 the run ended normally; 1 a command or the frontend failed;
+// 2 bad options or a bad script (nothing has run).
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "player/frontend_select.h"
+#include "player/options.h"
+#include "player/script.h"
+#include "player/script_runner.h"
+#include "player/session.h"
+#include "tt/services.h"
+
+namespace {
+
+bool readScript(const std::string& path, std::string& text, std::string& error) {
+    std::stringstream buffer;
+    if (path == "-") {
+        buffer << std::cin.rdbuf();
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "cannot read the script " + path;
+            return false;
+        }
+        buffer << in.rdbuf();
+    }
+    text = buffer.str();
+    return true;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    player::Options options;
+    std::string error;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    switch (player::parseOptions(args, options, error)) {
+        case player::ParseResult::Help: std::cout << player::usage(); return 0;
+        case player::ParseResult::Error:
+            std::cerr << "tumbletot: " << error << "\n" << player::usage();
+            return 2;
+        case player::ParseResult::Run: break;
+    }
+    if (!isFolder(options.contentDir)) {
+        std::cerr << "tumbletot: the content folder " << options.contentDir << " does not exist\n";
+        return 2;
+    }
+
+    // The whole script is checked before anything runs.
+    std::vector<player::Command> commands;
+    bool hasScript = !options.scriptPath.empty();
+    if (hasScript) {
+        std::string text;
+        if (!readScript(options.scriptPath, text, error)) {
+            std::cerr << "tumbletot: " << error << "\n";
+            return 2;
+        }
+        if (!player::parseScript(text, commands, error)) {
+            std::cerr << "tumbletot: " << options.scriptPath << ": " << error << "\n";
+            return 2;
+        }
+    }
+
+    if (options.seedGiven) srand48(options.seed);
+    else if (!options.headless) srand48(static_cast<long>(std::time(nullptr)));
+
+    std::ofstream traceFile;
+    if (options.tracePath == "-") {
+        tt::Trace::instance().setStream(&std::cout);
+    } else if (!options.tracePath.empty()) {
+        traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::cerr << "tumbletot: cannot write the trace " << options.tracePath << "\n";
+            return 2;
+        }
+        tt::Trace::instance().setStream(&traceFile);
+    }
+
+    std::unique_ptr<player::Frontend> frontend = player::selectFrontend(options, error);
+    if (!frontend) {
+        std::cerr << "tumbletot: " << error << "\n";
+        return 1;
+    }
+
+    int exitCode = 0;
+    {
+        player::Session session(*frontend, options);
+        if (!session.launch(error)) {
+            std::cerr << "tumbletot: " << error << "\n";
+            exitCode = 1;
+        } else if (hasScript) {
+            player::RunResult result = player::runScript(commands, session);
+            if (result.exitCode != 0) std::cerr << "tumbletot: " << result.error << "\n";
+            exitCode = result.exitCode;
+        } else if (frontend->realTime()) {
+            session.runInteractive();
+        }
+    }
+    tt::Trace::instance().setStream(nullptr);
+    return exitCode;
+}

@@ -1,0 +1,131 @@
+#include "player/options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#ifndef TUMBLETOT_DEFAULT_CONTENT
+#define TUMBLETOT_DEFAULT_CONTENT "content"
+#endif
+#ifndef TUMBLETOT_FIXTURE_CONTENT
+#define TUMBLETOT_FIXTURE_CONTENT "player/fixture_content"
+#endif
+
+namespace player {
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool parseLong(const std::string& text, long& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long number = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+    value = number;
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long w, h;
+    if (!parseLong(text.substr(0, x), w) || !parseLong(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+std::string defaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/tumbletot";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/tumbletot";
+    return {};
+}
+
+std::string defaultContentFolder() {
+    if (isFolder(TUMBLETOT_DEFAULT_CONTENT)) return TUMBLETOT_DEFAULT_CONTENT;
+    return TUMBLETOT_FIXTURE_CONTENT;
+}
+
+std::string usage() {
+    return "usage: tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]\n"
+           "                 [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]\n"
+           "  --headless    no window and no sound device; the script alone advances the\n"
+           "                clock, in frames of 1/60 s\n"
+           "  --content DIR root of the packaged pictures, fonts and sounds\n"
+           "  --data DIR    folder of the stored settings\n"
+           "  --script FILE commands to run, one a line ('-' reads standard input)\n"
+           "  --trace FILE  JSON Lines event trace ('-' writes standard output)\n"
+           "  --seed N      seed the random generator of the quizzes\n"
+           "  --size WxH    screen size in pixels (default 768x1024)\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
+                         std::string& error) {
+    options = Options();
+    options.contentDir = defaultContentFolder();
+    options.dataDir = defaultDataFolder();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            return ParseResult::Help;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--content") {
+            if (!value(options.contentDir)) return ParseResult::Error;
+        } else if (arg == "--data") {
+            if (!value(options.dataDir)) return ParseResult::Error;
+        } else if (arg == "--script") {
+            if (!value(options.scriptPath)) return ParseResult::Error;
+        } else if (arg == "--trace") {
+            if (!value(options.tracePath)) return ParseResult::Error;
+        } else if (arg == "--host") {
+            if (!value(options.host)) return ParseResult::Error;
+            if (options.host != "desktop" && options.host != "jvm") {
+                error = "--host must be desktop or jvm, not '" + options.host + "'";
+                return ParseResult::Error;
+            }
+        } else if (arg == "--seed") {
+            if (!value(text)) return ParseResult::Error;
+            if (!parseLong(text, options.seed)) {
+                error = "--seed needs a whole number, not '" + text + "'";
+                return ParseResult::Error;
+            }
+            options.seedGiven = true;
+        } else if (arg == "--size") {
+            if (!value(text)) return ParseResult::Error;
+            if (!parseSize(text, options.width, options.height)) {
+                error = "--size needs WIDTHxHEIGHT in pixels (1 to 8192), not '" + text + "'";
+                return ParseResult::Error;
+            }
+        } else {
+            error = "unknown option '" + arg + "'";
+            return ParseResult::Error;
+        }
+    }
+    return ParseResult::Run;
+}
+
+}  // namespace player

@@ -1,0 +1,136 @@
+#include "player/session.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/learning_app.h"
+#include "headless/desktop_host.h"
+#include "tt/tt.h"
+
+namespace player {
+
+Session::Session(Frontend& frontend, const Options& options)
+    : frontend_(frontend), options_(options) {}
+
+Session::~Session() {
+    tt::View::setFactory(nullptr);
+    app::shutDown();
+    tt::Director::reset();
+}
+
+bool Session::launch(std::string& error) {
+    tt::FileUtils::instance().setRoot(options_.contentDir);
+    tt::UserDefault::instance().setDataFolder(options_.dataDir);
+
+    // Host calls are in the trace either way; the readable lines go to stderr
+    // for windowed runs, and for headless ones only when the log is echoed.
+    bool echoHost = frontend_.realTime() || tt::Trace::instance().echoLog();
+    if (!echoHost) silent_ = std::make_unique<std::ostream>(nullptr);
+    host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_);
+
+    auto* director = tt::Director::getInstance();
+    director->setRenderDevice(&frontend_.renderDevice());
+    director->setAudioBackend(&frontend_.audio());
+    director->setHostBridge(host_.get());
+    tt::View::setFactory([this](const std::string& title) { return frontend_.createView(title); });
+
+    app::startUp(nullptr);
+    LearningApp* application = app::application();
+    if (!application) {
+        error = "the application could not be created";
+        return false;
+    }
+    application->initGLContextAttrs();
+    application->run();
+    nextFrameAt_ = frontend_.secondsNow();
+    return true;
+}
+
+void Session::runInteractive() {
+    while (!finished()) frame();
+}
+
+double Session::frameInterval() const {
+    return tt::Director::getInstance()->getAnimationInterval();
+}
+
+void Session::frame() {
+    auto* director = tt::Director::getInstance();
+    if (frontend_.realTime()) {
+        if (!frontend_.pollEvents(*this)) closed_ = true;
+        if (finished()) return;
+    }
+    director->tick();
+    director->updateAudio();
+    if (frontend_.realTime()) {
+        director->drawScene();
+        frontend_.present();
+        pace();
+    }
+}
+
+// Keeps a real-time run at one frame per interval; after a stall it catches up
+// by not waiting rather than by racing.
+void Session::pace() {
+    double interval = frameInterval();
+    nextFrameAt_ += interval;
+    double now = frontend_.secondsNow();
+    if (nextFrameAt_ > now) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+    } else if (now - nextFrameAt_ > 0.25) {
+        nextFrameAt_ = now;
+    }
+}
+
+void Session::touchDown(tt::Vec2 point) {
+    touching_ = true;
+    tt::Director::getInstance()->touchBegan(0, point);
+}
+
+void Session::touchMove(tt::Vec2 point) {
+    if (touching_) tt::Director::getInstance()->touchMoved(0, point);
+}
+
+void Session::touchUp(tt::Vec2 point) {
+    if (!touching_) return;
+    touching_ = false;
+    tt::Director::getInstance()->touchEnded(0, point);
+}
+
+void Session::keyRelease(int code) { tt::Director::getInstance()->keyReleased(code); }
+
+void Session::enterBackground() {
+    if (LearningApp* application = app::application()) application->enterBackground();
+}
+
+void Session::enterForeground() {
+    if (LearningApp* application = app::application()) application->enterForeground();
+}
+
+bool Session::screenshot(const std::string& path, std::string& error) {
+    auto* director = tt::Director::getInstance();
+    director->drawScene();
+    return frontend_.renderDevice().saveScreenshot(path, error);
+}
+
+bool Session::dump(const std::string& path, std::string& error) {
+    std::string json = tt::dumpRunningScene();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot open the file for writing";
+        return false;
+    }
+    out << json << '\n';
+    out.close();
+    if (!out) {
+        error = "cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+bool Session::finished() const { return closed_ || tt::Director::getInstance()->hasEnded(); }
+
+}  // namespace player

@@ -1,0 +1,56 @@
+// One run of the game inside the player: the engine wired to a frontend, the
+// stored settings and resources in place, and LearningApp launched. It is the
+// script's driver and the window's event sink.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "player/frontend.h"
+#include "player/script_runner.h"
+
+namespace player {
+
+class Session : public Driver, public EventSink {
+public:
+    Session(Frontend& frontend, const Options& options);
+    ~Session() override;
+
+    // Installs backends, resources and settings, then starts and launches the game.
+    bool launch(std::string& error);
+    // Real-time frontends without a script: frames until the window closes or the game ends.
+    void runInteractive();
+
+    // Driver
+    double frameInterval() const override;
+    void frame() override;
+    void touchDown(tt::Vec2 point) override;
+    void touchMove(tt::Vec2 point) override;
+    void touchUp(tt::Vec2 point) override;
+    void keyRelease(int code) override;
+    void enterBackground() override;
+    void enterForeground() override;
+    bool screenshot(const std::string& path, std::string& error) override;
+    bool dump(const std::string& path, std::string& error) override;
+    bool finished() const override;
+
+    // EventSink (window events); the touch calls above serve both.
+    void keyReleased(int code) override { keyRelease(code); }
+    void background() override { enterBackground(); }
+    void foreground() override { enterForeground(); }
+    void quit() override { closed_ = true; }
+
+private:
+    void pace();
+
+    Frontend& frontend_;
+    Options options_;
+    std::unique_ptr<std::ostream> silent_;
+    std::unique_ptr<tt::HostBridge> host_;
+    bool touching_ = false;
+    bool closed_ = false;
+    double nextFrameAt_ = 0;
+};
+
+}  // namespace player
