@@ -1,0 +1,205 @@
+#include "sdl/mixer_audio_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#include "tt/services.h"
+
+namespace tt_sdl {
+
+namespace {
+
+// Raised on the mixer's thread (or inside Mix_HaltChannel) when a channel ends.
+std::array<std::atomic<bool>, MixerAudioBackend::kMaxChannels> gChannelFinished{};
+
+void onChannelFinished(int channel) {
+    if (channel >= 0 && channel < MixerAudioBackend::kMaxChannels) {
+        gChannelFinished[static_cast<size_t>(channel)].store(true);
+    }
+}
+
+bool openDevice(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MixerAudioBackend::MixerAudioBackend() {
+    Mix_Init(MIX_INIT_MP3);
+    std::string error;
+    open_ = openDevice(error);
+    if (!open_) {
+        // Override even an SDL_AUDIODRIVER from the environment that named the failing driver.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        std::string dummyError;
+        open_ = openDevice(dummyError);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // later devices try the configured driver again
+        tt::warnOnce("sdl:audio-device", "no sound device (" + error + "); sounds play silently" +
+                                             (open_ ? "" : ", and not even that: " + dummyError));
+    }
+    if (!open_) return;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    driver_ = driver ? driver : "";
+    channels_ = Mix_AllocateChannels(kInitialChannels);
+    channelToId_.assign(static_cast<size_t>(channels_), -1);
+    channelChunk_.assign(static_cast<size_t>(channels_), nullptr);
+    for (auto& flag : gChannelFinished) flag.store(false);
+    Mix_ChannelFinished(onChannelFinished);
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    if (!open_) return;
+    Mix_ChannelFinished(nullptr);
+    Mix_HaltChannel(-1);
+    for (auto& cached : chunks_) Mix_FreeChunk(cached.chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudioBackend::chunkInUse(const Mix_Chunk* chunk) const {
+    for (int channel = 0; channel < channels_; ++channel) {
+        if (channelChunk_[static_cast<size_t>(channel)] == chunk && Mix_Playing(channel)) return true;
+    }
+    return false;
+}
+
+void MixerAudioBackend::trimCache() {
+    size_t bytes = 0;
+    for (const auto& cached : chunks_) bytes += cached.chunk->alen;
+    // Mix_FreeChunk halts the channels that play a chunk, so a sound still
+    // playing (the looping track) stays however old it is.
+    for (auto it = chunks_.end(); it != chunks_.begin() &&
+                                  (chunks_.size() > kCacheEntries || bytes > kCacheBytes);) {
+        --it;
+        if (chunkInUse(it->chunk)) continue;
+        bytes -= it->chunk->alen;
+        for (auto& given : channelChunk_) {
+            if (given == it->chunk) given = nullptr;
+        }
+        Mix_FreeChunk(it->chunk);
+        it = chunks_.erase(it);
+    }
+}
+
+Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
+    for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+        if (it->path == path) {
+            chunks_.splice(chunks_.begin(), chunks_, it);
+            return chunks_.front().chunk;
+        }
+    }
+    if (broken_.count(path)) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        broken_.insert(path);
+        // Same key as the engine's own report, so the file is named once, with the reason.
+        tt::warnOnce("audio-broken:" + path,
+                     "sound file cannot be played: " + path + " (" + Mix_GetError() + ")");
+        return nullptr;
+    }
+    chunks_.push_front({path, chunk});
+    trimCache();
+    return chunk;
+}
+
+int MixerAudioBackend::freeChannel() {
+    for (int channel = 0; channel < channels_; ++channel) {
+        if (!Mix_Playing(channel)) return channel;
+    }
+    if (channels_ >= kMaxChannels) return -1;
+    channels_ = Mix_AllocateChannels(std::min(channels_ * 2, static_cast<int>(kMaxChannels)));
+    channelToId_.resize(static_cast<size_t>(channels_), -1);
+    channelChunk_.resize(static_cast<size_t>(channels_), nullptr);
+    for (int channel = 0; channel < channels_; ++channel) {
+        if (!Mix_Playing(channel)) return channel;
+    }
+    return -1;
+}
+
+void MixerAudioBackend::forgetChannel(int channel) {
+    int& id = channelToId_[static_cast<size_t>(channel)];
+    if (id != -1) {
+        auto it = idToChannel_.find(id);
+        if (it != idToChannel_.end() && it->second == channel) idToChannel_.erase(it);
+        id = -1;
+    }
+}
+
+bool MixerAudioBackend::play(int id, const std::string& path, bool loop, float volume) {
+    if (!open_) return true;  // nothing can sound; the caller need not know
+    if (path.empty()) return false;
+    Mix_Chunk* chunk = chunkFor(path);
+    if (!chunk) return false;
+    stop(id);  // an id names one sound
+    const int channel = freeChannel();
+    if (channel < 0) {
+        tt::warnOnce("sdl:audio-channels", "every mixer channel is busy; a sound was dropped");
+        return true;
+    }
+    forgetChannel(channel);
+    gChannelFinished[static_cast<size_t>(channel)].store(false);
+    const float clamped = std::clamp(volume, 0.0f, 1.0f);
+    Mix_Volume(channel, static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        tt::warnOnce("sdl:audio-play:" + path, "cannot start " + path + ": " + Mix_GetError());
+        return true;
+    }
+    idToChannel_[id] = channel;
+    channelToId_[static_cast<size_t>(channel)] = id;
+    channelChunk_[static_cast<size_t>(channel)] = chunk;
+    return true;
+}
+
+void MixerAudioBackend::stop(int id) {
+    auto it = idToChannel_.find(id);
+    if (it == idToChannel_.end()) return;
+    const int channel = it->second;
+    idToChannel_.erase(it);
+    if (channelToId_[static_cast<size_t>(channel)] == id) {
+        channelToId_[static_cast<size_t>(channel)] = -1;
+        Mix_HaltChannel(channel);
+    }
+}
+
+void MixerAudioBackend::stopAll() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    idToChannel_.clear();
+    std::fill(channelToId_.begin(), channelToId_.end(), -1);
+}
+
+void MixerAudioBackend::pauseAll() {
+    if (open_) Mix_Pause(-1);
+}
+
+void MixerAudioBackend::resumeAll() {
+    if (open_) Mix_Resume(-1);
+}
+
+void MixerAudioBackend::update() {
+    for (int channel = 0; channel < channels_; ++channel) {
+        if (gChannelFinished[static_cast<size_t>(channel)].exchange(false) && !Mix_Playing(channel)) {
+            forgetChannel(channel);
+        }
+    }
+}
+
+bool MixerAudioBackend::isPlaying(int id) const {
+    auto it = idToChannel_.find(id);
+    return it != idToChannel_.end() && Mix_Playing(it->second);
+}
+
+}  // namespace tt_sdl

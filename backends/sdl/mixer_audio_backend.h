@@ -1,0 +1,73 @@
+// tt::AudioBackend on SDL_mixer: WAV and MP3 effects and looping tracks, all on
+// mixer channels, addressed by the engine's ids.
+//
+// Ids are never reused but channels are: a mapping is forgotten as soon as its
+// channel finishes (the mixer's finished callback raises a flag, update() acts
+// on it), and a channel taken by a new sound drops the old id, so stopping an
+// old id can never stop a newer sound.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tt/platform.h"
+
+namespace tt_sdl {
+
+class MixerAudioBackend : public tt::AudioBackend {
+public:
+    static constexpr int kInitialChannels = 32;
+    static constexpr int kMaxChannels = 256;
+
+    // Opens the sound device. Without one (a server, CI) it opens SDL's "dummy"
+    // driver instead, so sounds still start, run their length and end silently.
+    MixerAudioBackend();
+    ~MixerAudioBackend() override;
+    MixerAudioBackend(const MixerAudioBackend&) = delete;
+    MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
+
+    bool play(int id, const std::string& path, bool loop, float volume) override;
+    void stop(int id) override;
+    void stopAll() override;
+    void pauseAll() override;
+    void resumeAll() override;
+    void update() override;
+
+    bool isOpen() const { return open_; }
+    const std::string& driverName() const { return driver_; }
+    bool isPlaying(int id) const;
+    int soundsTracked() const { return static_cast<int>(idToChannel_.size()); }
+    int channelCount() const { return channels_; }
+
+    // Decoded sounds kept for replay, least recently used dropped first.
+    static constexpr size_t kCacheEntries = 64;
+    static constexpr size_t kCacheBytes = 96u << 20;
+    size_t cachedSounds() const { return chunks_.size(); }
+
+private:
+    struct CachedChunk {
+        std::string path;
+        Mix_Chunk* chunk;
+    };
+    Mix_Chunk* chunkFor(const std::string& path);
+    void trimCache();
+    bool chunkInUse(const Mix_Chunk* chunk) const;
+    int freeChannel();
+    void forgetChannel(int channel);
+
+    bool open_ = false;
+    std::string driver_;
+    int channels_ = 0;
+    std::map<int, int> idToChannel_;
+    std::vector<int> channelToId_;          // -1: none
+    std::vector<Mix_Chunk*> channelChunk_;  // what each channel was given last
+    std::list<CachedChunk> chunks_;         // most recently used first
+    std::set<std::string> broken_;
+};
+
+}  // namespace tt_sdl
