@@ -15,6 +15,7 @@
 namespace tt {
 
 class Node;
+class ProgressTimer;
 
 class Action : public Ref {
 public:
@@ -25,10 +26,17 @@ public:
     virtual bool isDone() const { return done_; }
     virtual float getDuration() const { return 0; }
     Node* getTarget() const { return target_; }
+    // The node stopped it (stopAction, cleanup): a composite quits mid-step, so
+    // nothing after a call-back that stopped it runs.
+    virtual void stop() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+    // Engine internal: the frame the action was run in (it first steps on the next).
+    unsigned long long runStamp = 0;
 
 protected:
     Node* target_ = nullptr;  // the node owns its actions, so it outlives them
     bool done_ = false;
+    bool stopped_ = false;
 };
 
 // An action with a duration; subclasses implement update(progress 0..1).
@@ -115,10 +123,12 @@ public:
     static Ptr<ProgressFromTo> create(float duration, float from, float to);
     ProgressFromTo(float duration, float from, float to)
         : ActionInterval(duration), from_(from), to_(to) {}
+    void startWithTarget(Node* target) override;
     void update(float progress) override;
 
 private:
     float from_, to_;
+    ProgressTimer* timer_ = nullptr;
 };
 
 // Calls a function once, taking no time.
@@ -142,6 +152,7 @@ public:
     explicit Sequence(std::vector<Ptr<Action>> actions) : actions_(std::move(actions)) {}
     void startWithTarget(Node* target) override;
     double step(double dt) override;
+    void stop() override;
     float getDuration() const override;
 
 private:
@@ -160,6 +171,7 @@ public:
     explicit Spawn(std::vector<Ptr<Action>> actions) : actions_(std::move(actions)) {}
     void startWithTarget(Node* target) override;
     double step(double dt) override;
+    void stop() override;
     float getDuration() const override;
 
 private:
@@ -173,6 +185,7 @@ public:
     explicit RepeatForever(Ptr<Action> action) : inner_(std::move(action)) {}
     void startWithTarget(Node* target) override;
     double step(double dt) override;
+    void stop() override;
 
 private:
     Ptr<Action> inner_;

@@ -43,6 +43,7 @@ public:
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return design_; }
     float getScale() const { return scale_; }
+    float getScaleY() const { return scaleY_; }
     Size getVisibleSize() const;    // design units on screen
     Vec2 getVisibleOrigin() const;  // design units
     Vec2 designOriginInPixels() const;  // where design (0,0) lands, pixels from top left
@@ -55,6 +56,7 @@ private:
     Size design_{768, 1024};
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
     float scale_ = 1;
+    float scaleY_ = 1;  // differs from scale_ only under EXACT_FIT
 };
 
 class Director {
@@ -81,6 +83,8 @@ public:
     // Virtual seconds since the launch, in whole frames of the interval.
     double getTime() const { return frames_ * interval_; }
     long long getFrameCount() const { return frames_; }
+    // Nodes whose actions or timers the last frame stepped (a measure for benchmarks).
+    size_t getSteppedNodeCount() const { return steppedNodes_; }
 
     // --- View ---------------------------------------------------------------------
     View* getOpenGLView() const { return view_.get(); }
@@ -118,6 +122,7 @@ private:
 
     Ptr<Scene> running_;
     std::vector<Ptr<Scene>> retiring_;  // replaced during this frame
+    std::vector<Ptr<Node>> tickNodes_;  // reused each frame: no allocation in steady state
     Ptr<View> view_;
     RenderDevice* device_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
@@ -127,6 +132,7 @@ private:
     bool ended_ = false;
     double interval_ = 1.0 / 60.0;
     long long frames_ = 0;
+    size_t steppedNodes_ = 0;
 
     // The touch being tracked and the listeners that claimed it.
     struct ActiveTouch;

@@ -5,6 +5,7 @@
 // advance their actions and timers and receive input.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,15 +102,25 @@ public:
     void stopAllActions();
     void stopAction(Action* action);
     int getNumberOfRunningActions() const;
+    // Whether the frame step has anything to do for this node.
+    bool hasActionsOrTimers() const { return !actions_.empty() || !timers_.empty(); }
     // Calls `callback(dt)` every `interval` seconds, the first time `interval` from now.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    // Each member function gets its own key, so one node can run several timers.
     template <typename T>
     void schedule(void (T::*method)(float), float interval) {
         T* self = static_cast<T*>(this);
-        schedule([self, method](float dt) { (self->*method)(dt); }, interval, "member");
+        schedule([self, method](float dt) { (self->*method)(dt); }, interval, memberKey(method));
+    }
+    template <typename T>
+    void unschedule(void (T::*method)(float)) {
+        unschedule(memberKey(method));
     }
     void unschedule(const std::string& key);
     void unscheduleAll();
+    bool isScheduled(const std::string& key) const;
+    // Stops this subtree's actions and timers (removal with cleanup, scene replacement).
+    void cleanup();
 
     // --- Running state ---------------------------------------------------------------
     bool isRunning() const { return running_; }
@@ -135,6 +146,20 @@ public:
 
 protected:
     void sortChildrenIfNeeded() const;
+    // The keys every dump object has; kinds with a picture pass its file name.
+    void dumpCommonFields(JsonWriter& out, const std::string* image, bool found) const;
+    template <typename M>
+    static std::string memberKey(M method) {
+        unsigned char bytes[sizeof(M)];
+        std::memcpy(bytes, &method, sizeof(M));
+        static const char digits[] = "0123456789abcdef";
+        std::string key = "member:";
+        for (unsigned char b : bytes) {
+            key += digits[b >> 4];
+            key += digits[b & 15];
+        }
+        return key;
+    }
 
     Node* parent_ = nullptr;
     mutable std::vector<Ptr<Node>> children_;
@@ -164,9 +189,13 @@ protected:
         float interval;
         double elapsed;
         bool removed;
+        unsigned long long stamp = 0;  // the frame it was scheduled in
     };
     std::vector<Ptr<Action>> actions_;
     std::vector<Timer> timers_;
+    std::vector<Timer> pendingTimers_;  // scheduled while timers_ is being walked
+    bool steppingTimers_ = false;
+    bool steppingActions_ = false;
     std::vector<Ptr<TouchListener>> touchListeners_;
 };
 
@@ -255,6 +284,9 @@ private:
     std::string text_, font_;
     float fontSize_ = 12;
     Size dimensions_;
+    TextHAlignment hAlign_ = TextHAlignment::LEFT;
+    TextVAlignment vAlign_ = TextVAlignment::TOP;
+    uint8_t textAlpha_ = 255;
     std::shared_ptr<Texture> texture_;
 };
 

@@ -19,6 +19,8 @@ public:
 
     // Design space (origin lower left) to pixels (origin top left).
     void setViewport(float scale, Vec2 designOriginInPixels, float targetHeight);
+    // Separate horizontal and vertical factors (the exact-fit policy).
+    void setViewport(float scaleX, float scaleY, Vec2 designOriginInPixels, float targetHeight);
     Vec2 toPixels(Vec2 design) const;
 
     void begin(Color4B clear);
@@ -36,6 +38,7 @@ public:
 private:
     RenderDevice& device_;
     float scale_ = 1;
+    float scaleY_ = 1;
     Vec2 origin_;
     float targetHeight_ = 0;
     int quads_ = 0;

@@ -101,6 +101,14 @@ public:
     Node* getContainer() const { return container_.get(); }
     void setContainer(const Ptr<Node>& container);
     void setDirection(Direction direction) { direction_ = direction; }
+    Direction getDirection() const { return direction_; }
+    // Children given to the scroll view go into its container.
+    void addChild(const Ptr<Node>& child) { contentNode().addChild(child); }
+    void addChild(const Ptr<Node>& child, int z) { contentNode().addChild(child, z); }
+    void addChild(const Ptr<Node>& child, int z, int tag) { contentNode().addChild(child, z, tag); }
+    void addChild(const Ptr<Node>& child, int z, const std::string& name) {
+        contentNode().addChild(child, z, name);
+    }
     // The container's size.
     void setContentSize(const Size& size) override;
     const Size& getContentSize() const;
@@ -119,13 +127,23 @@ private:
     bool touchBegan(Touch& touch);
     void touchMoved(Touch& touch);
     void touchEnded(Touch& touch);
+    Node& contentNode() { return container_ ? *container_ : *this; }
+    Vec2 clampOffset(Vec2 offset) const;
+    void startGlide(Vec2 to, float duration);
+    void stopMotion();
     Size viewSize_;
     Ptr<Node> container_;
     Direction direction_ = Direction::BOTH;
     bool dragging_ = false;
     Vec2 lastTouch_;
     float velocity_ = 0;      // units per second, along y
+    float velocityX_ = 0;     // along x
     double lastMoveTime_ = 0;
+    Vec2 dragSinceStep_;      // finger travel not yet turned into a velocity
+    bool decelerating_ = false;
+    bool gliding_ = false;    // bouncing back, or an animated offset change
+    Vec2 glideFrom_, glideTo_;
+    float glideElapsed_ = 0, glideDuration_ = 0;
 };
 
 // A bar that shows a percentage of a sprite, filling from its mid-point.
@@ -186,6 +204,11 @@ public:
     void simulate(float dt);
 
 private:
+    void emitParticle();
+    float randomMinus1To1();
+    std::vector<Vec2> drawCentres_;
+    std::vector<float> drawSizes_;
+    std::vector<Color4B> drawColours_;
     struct Particle {
         Vec2 pos, dir;
         Color4F color, deltaColor;

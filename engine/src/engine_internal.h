@@ -1,0 +1,23 @@
+// Shared between the engine's own source files; not part of the public headers.
+#pragma once
+
+#include <vector>
+
+#include "tt/node.h"
+
+namespace tt::detail {
+
+// The frame being stepped. Actions and timers started during a frame begin
+// stepping on the next one, whatever their node's place in the tree.
+struct FrameClock {
+    unsigned long long serial = 0;
+    bool inTick = false;
+    bool startedThisFrame(unsigned long long stamp) const { return inTick && stamp == serial; }
+    unsigned long long stampNow() const { return inTick ? serial : 0; }
+};
+FrameClock& frameClock();
+
+// Clamps to a finite value for output (dump, vertices).
+inline float finiteOr(float v, float fallback = 0) { return v == v && v - v == 0 ? v : fallback; }
+
+}  // namespace tt::detail
