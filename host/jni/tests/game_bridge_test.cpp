@@ -25,6 +25,7 @@ protected:
         dataFolder_ = pattern;
         tt::UserDefault::instance().reset();
         tt::UserDefault::instance().setDataFolder(dataFolder_);
+        warnings.clear();  // the empty data folder's notice is not the bridge's
         tt::Director::getInstance()->setHostBridge(&jnitest::bridge());
     }
     void TearDown() override {
