@@ -106,6 +106,10 @@ int JvmTest::warningsContaining(const std::string& part) const {
 
 }  // namespace jnitest
 
+// Sanitizer builds: the JVM keeps its start-up allocations until the process
+// ends, which the leak checker would report as ours.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     std::string error;
