@@ -1,0 +1,158 @@
+// The picture-and-info scenes: the info band, and the info picture shown from
+// its top after every change of item, whatever its height.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "learn/learning_scenes.h"
+#include "scene_fixture_content.h"
+
+namespace scene_test {
+namespace {
+
+constexpr float W = 768, H = 1024;
+constexpr float kWindowTop = 0.28f * H;     // top of the band's window
+constexpr float kWindowBottom = 0.08f * H;
+
+struct InfoThemeCase {
+    int theme;
+    const char* firstInfo;
+    int bandAlpha;
+};
+
+class LearnInfoTheme : public SceneFixture, public ::testing::WithParamInterface<InfoThemeCase> {};
+
+TEST_P(LearnInfoTheme, TheBandShowsItemOnesInfoPictureFromItsTop) {
+    const InfoThemeCase& c = GetParam();
+    writeUiContent();
+    writeThemeContent(c.theme, tt::Size(300, 300), tt::Size(60, 50), 350);
+    runScene(learn::createLearningScene(c.theme));
+    frames(1);
+    auto* scene = runningLayer<learn::LearningScene>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->thumbnailButtons.empty());
+    EXPECT_EQ(scene->infoPicture->getFileName(), c.firstInfo);
+    EXPECT_EQ(scene->infoBand->getColor(), tt::Color3B(253, 245, 182));
+    EXPECT_EQ(scene->infoBand->getOpacity(), c.bandAlpha);
+    EXPECT_EQ(scene->infoBand->getPosition(), tt::Vec2(0, kWindowBottom));
+    EXPECT_EQ(scene->infoScroll->getPosition(), tt::Vec2(0, kWindowBottom));
+    EXPECT_EQ(scene->infoScroll->getViewSize(), tt::Size(W, 0.2f * H));
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, 0.2f * H - 350);
+    const tt::Vec2 top = scene->infoPicture->convertToWorldSpace(tt::Vec2(0, 350));
+    EXPECT_NEAR(top.y, kWindowTop, 0.01);
+    EXPECT_NEAR(worldCentre(scene->nextButton.get()).y, 0.6f * H, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, LearnInfoTheme,
+    ::testing::Values(InfoThemeCase{4, "ani_info_ant.png", 255}, InfoThemeCase{5, "vec_info_bicycle.png", 255},
+                      InfoThemeCase{6, "shape_info_circle.png", 255},
+                      InfoThemeCase{7, "fruit_info_apple.png", 255}, InfoThemeCase{8, "body_info_ear.png", 255},
+                      InfoThemeCase{11, "veg_info_broccoli.png", 0},
+                      InfoThemeCase{12, "flower_info_camomile.png", 0}),
+    [](const ::testing::TestParamInfo<InfoThemeCase>& info) {
+        return "theme" + std::to_string(info.param.theme);
+    });
+
+class LearnInfo : public SceneFixture {
+protected:
+    // Animals whose info pictures have different heights.
+    void SetUp() override {
+        SceneFixture::SetUp();
+        writeUiContent();
+        writeThemeContent(4, tt::Size(300, 300), tt::Size(60, 50), 400);
+        const catalogue::Theme& animals = catalogue::theme(4);
+        for (const auto& [item, height] : kHeights)
+            writeImage(std::string("img/animal/") + animals.infoPictureOf(item), 700, height);
+        runScene(learn::createLearningScene(4));
+        frames(1);
+        scene = runningLayer<learn::LearningScene>();
+        ASSERT_NE(scene, nullptr);
+    }
+    float height() const { return scene->infoPicture->getContentSize().height; }
+    float pictureTop() const { return scene->infoPicture->convertToWorldSpace(tt::Vec2(0, height())).y; }
+    float pictureBottom() const { return scene->infoPicture->convertToWorldSpace(tt::Vec2(0, 0)).y; }
+
+    static constexpr std::pair<int, int> kHeights[] = {{2, 120}, {3, 700}, {23, 250}, {24, 500}};
+    learn::LearningScene* scene = nullptr;
+};
+
+TEST_F(LearnInfo, EveryChangeShowsTheNewInfoPictureFromItsTopAndAllOfItCanBeReached) {
+    struct Expected {
+        int item;
+        float height;
+    };
+    const Expected steps[] = {{2, 120}, {3, 700}, {4, 400}, {3, 700}, {2, 120}, {1, 400}};
+    for (const Expected& e : steps) {
+        if (e.item > scene->currentIndex) press(scene->nextButton.get());
+        else press(scene->previousButton.get());
+        ASSERT_EQ(scene->currentIndex, e.item);
+        ASSERT_FLOAT_EQ(height(), e.height) << "item " << e.item;
+        EXPECT_EQ(scene->infoScroll->getContentSize().height, e.height);
+        EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, 0.2f * H - e.height);
+        EXPECT_NEAR(pictureTop(), kWindowTop, 0.01) << "item " << e.item;
+        // Scrolled fully the other way (offset 0), the picture's foot meets the window's.
+        const tt::Vec2 offset = scene->infoScroll->getContentOffset();
+        scene->infoScroll->setContentOffset(tt::Vec2(0, 0), false);
+        EXPECT_NEAR(pictureBottom(), kWindowBottom, 0.01) << "item " << e.item;
+        scene->infoScroll->setContentOffset(offset, false);
+    }
+}
+
+TEST_F(LearnInfo, AfterDraggingThePictureNextShowsTheNewOneFromItsTop) {
+    press(scene->nextButton.get());
+    press(scene->nextButton.get());  // item 3, 700 high
+    const float resetOffset = scene->infoScroll->getContentOffset().y;
+    drag(384, 150, 384, 260, 0.3);
+    advance(2.0);
+    ASSERT_GT(scene->infoScroll->getContentOffset().y, resetOffset + 50) << "the drag scrolled the picture";
+    press(scene->nextButton.get());
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, 0.2f * H - 400);
+    EXPECT_NEAR(pictureTop(), kWindowTop, 0.01);
+}
+
+TEST_F(LearnInfo, TappingTheBigPictureLeavesTheInfoPictureWhereItIs) {
+    press(scene->nextButton.get());
+    press(scene->nextButton.get());
+    scene->infoScroll->setContentOffset(tt::Vec2(0, -100), false);
+    trace->clear();
+    press(scene->pictureButton.get());
+    EXPECT_EQ(trace->audioOps(), (std::vector<std::string>{"stopAll", "play camel.mp3"}));
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, -100);
+    EXPECT_EQ(scene->infoPicture->getFileName(), "ani_info_camel.png");
+}
+
+TEST_F(LearnInfo, NextFromTheLastButOneShowsThePigAndDisablesNext) {
+    for (int i = 1; i < 23; ++i) press(scene->nextButton.get());
+    ASSERT_EQ(scene->currentIndex, 23);
+    EXPECT_NEAR(pictureTop(), kWindowTop, 0.01);
+    press(scene->nextButton.get());
+    EXPECT_EQ(scene->currentIndex, 24);
+    EXPECT_EQ(scene->pictureButton->getNormalImage()->getFileName(), "animal_24.png");
+    EXPECT_EQ(scene->infoPicture->getFileName(), "ani_info_pig.png");
+    EXPECT_EQ(trace->playedFiles().back(), "pig.mp3");
+    EXPECT_FALSE(scene->nextButton->isEnabled());
+    EXPECT_NEAR(pictureTop(), kWindowTop, 0.01);
+}
+
+class LearnInfoVehicles : public SceneFixture {};
+
+TEST_F(LearnInfoVehicles, PreviousFromTheSecondVehicleShowsTheBicycleAgain) {
+    writeUiContent();
+    writeThemeContent(5);
+    runScene(learn::createLearningScene(5));
+    frames(1);
+    auto* scene = runningLayer<learn::LearningScene>();
+    ASSERT_NE(scene, nullptr);
+    press(scene->nextButton.get());
+    EXPECT_EQ(scene->infoPicture->getFileName(), "vec_info_bus.png");
+    press(scene->previousButton.get());
+    EXPECT_EQ(scene->pictureButton->getNormalImage()->getFileName(), "vechical_1.png");
+    EXPECT_EQ(scene->infoPicture->getFileName(), "vec_info_bicycle.png");
+    EXPECT_FALSE(scene->previousButton->isEnabled());
+    EXPECT_EQ(trace->playedFiles().back(), "bicycle.mp3");
+}
+
+}  // namespace
+}  // namespace scene_test
