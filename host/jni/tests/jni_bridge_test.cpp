@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "jvm_host.h"
@@ -305,6 +308,35 @@ TEST_F(HostBridgeTest, SecondLauncherJoinsTheRunningVm) {
     EXPECT_EQ(fromEnv.javaVM(), jnitest::bridge().javaVM());
     EXPECT_TRUE(fromEnv.callStatic(kGameClass, "hideAdBanner", "()V", {}).found);
     EXPECT_EQ(records(), (std::vector<std::string>{"showAdBanner", "hideAdBanner"}));
+}
+
+// The launcher in a fresh process of this same test program.
+TEST(JvmLauncher, ReportsWhyItCannotStart) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"--launch-probe=" + tt::defaultJvmHostClassPath(), 0, "launched, call made"},
+        {"--launch-probe=/nonexistent/classes", 3,
+         "launch failed: host class com/quorvex/AppActivity not found on class path "
+         "'/nonexistent/classes' (java.lang.NoClassDefFoundError: com/quorvex/AppActivity)"},
+        {"--launch-probe=" + tt::defaultJvmHostClassPath() + " --launch-option=-Xno-such-option", 3,
+         "launch failed: cannot start the Java VM (JNI_CreateJavaVM returned -1)"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + c.arguments;
+        FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.arguments;
+        EXPECT_NE(output.find(c.output), std::string::npos) << c.arguments << "\n" << output;
+    }
 }
 
 }  // namespace

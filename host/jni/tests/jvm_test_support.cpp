@@ -110,7 +110,35 @@ int JvmTest::warningsContaining(const std::string& part) const {
 // ends, which the leak checker would report as ours.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
+namespace {
+
+// `tt_jni_tests --launch-probe=CLASSPATH [--launch-option=OPTION]`: starts a
+// JVM in this fresh process and reports how it went, for the launcher's tests
+// (a process that already runs a JVM cannot start another).
+int runLaunchProbe(int argc, char** argv) {
+    std::string classPath;
+    std::vector<std::string> options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--launch-probe=", 0) == 0) classPath = arg.substr(15);
+        if (arg.rfind("--launch-option=", 0) == 0) options.push_back(arg.substr(16));
+    }
+    std::string error;
+    auto host = tt::createJvmHostBridge(classPath, options, error);
+    if (!host) {
+        printf("launch failed: %s\n", error.c_str());
+        return 3;
+    }
+    const bool called = host->callStatic("com.quorvex/AppActivity", "showAdBanner", "()V", {}).found;
+    printf("launched, call %s\n", called ? "made" : "skipped");
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--launch-probe=", 0) == 0) return runLaunchProbe(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     std::string error;
     jnitest::sharedBridge =
