@@ -1,0 +1,320 @@
+#include "sdl/window_frontend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tt/input.h"
+#include "tt/services.h"
+
+namespace tt_sdl {
+
+namespace {
+
+constexpr float kDesignWidth = 768;
+constexpr float kDesignHeight = 1024;
+
+bool isDefaultSize(const player::Options& options) {
+    return options.width == 768 && options.height == 1024;
+}
+
+}  // namespace
+
+// [SECTION] Opening
+
+void WindowFrontend::fitDesignArea(int usableWidth, int usableHeight, int& width, int& height) {
+    double scale = std::min(usableWidth / static_cast<double>(kDesignWidth),
+                            usableHeight / static_cast<double>(kDesignHeight));
+    if (!(scale > 0)) scale = 1;
+    width = std::max(1, static_cast<int>(std::floor(kDesignWidth * scale)));
+    height = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
+}
+
+WindowFrontend::WindowFrontend(const player::Options& options) {
+    if (!open(options)) {
+        device_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        renderer_ = nullptr;
+        window_ = nullptr;
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+    }
+}
+
+bool WindowFrontend::open(const player::Options& options) {
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("cannot open a window: no display available (") + SDL_GetError() +
+                 "); run with --headless";
+        return false;
+    }
+    videoStarted_ = true;
+    // Without a display SDL settles for a driver that shows nothing; unless that
+    // driver was asked for by name, there is no window to open.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string driverName = driver ? driver : "";
+    if ((!asked || !*asked) &&
+        (driverName == "offscreen" || driverName == "dummy" || driverName == "evdev")) {
+        error_ = "cannot open a window: no display available (SDL found only its \"" + driverName +
+                 "\" video driver); set DISPLAY or run with --headless";
+        return false;
+    }
+
+    int width = options.width, height = options.height;
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool knowsDisplay = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (isDefaultSize(options) && knowsDisplay) fitDesignArea(usable.w, usable.h, width, height);
+    if (width <= 0 || height <= 0) fitDesignArea(768, 1024, width, height);
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Tumbletot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
+    if (!window_) {
+        error_ = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    // The title bar takes part of the usable height too, once a window manager says how much.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!options.fullscreen && isDefaultSize(options) && knowsDisplay &&
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+        height + top + bottom > usable.h) {
+        fitDesignArea(usable.w - left - right, usable.h - top - bottom, width, height);
+        SDL_SetWindowSize(window_, width, height);
+    }
+
+    const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
+                            SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
+    std::string failures;
+    for (Uint32 rendererFlags : tries) {
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+        if (renderer_) break;
+        failures += std::string(failures.empty() ? "" : "; ") + SDL_GetError();
+    }
+    if (!renderer_) {
+        error_ = "cannot draw in the window: " + failures;
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        rendererName_ = info.name ? info.name : "";
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    device_ = std::make_unique<SdlRenderDevice>(renderer_);
+    // A presented frame is gone from the back buffer; a screenshot then draws it again.
+    device_->setRedraw([] { tt::Director::getInstance()->drawScene(); });
+    audio_ = std::make_unique<MixerAudioBackend>();
+    return true;
+}
+
+WindowFrontend::~WindowFrontend() {
+    audio_.reset();
+    device_.reset();  // before the renderer, so textures held elsewhere are not freed twice
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<player::Frontend> makeWindowFrontend(const player::Options& options,
+                                                     std::string& error) {
+    auto frontend = std::make_unique<WindowFrontend>(options);
+    if (!frontend->valid()) {
+        error = frontend->error();
+        return nullptr;
+    }
+    return frontend;
+}
+
+tt::Ptr<tt::View> WindowFrontend::createView(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    view_ = tt::make<tt::View>(title, tt::Size(static_cast<float>(device_->targetWidth()),
+                                               static_cast<float>(device_->targetHeight())));
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+    refreshFrameSize();
+    return view_;
+}
+
+tt::View* WindowFrontend::view() const {
+    if (tt::View* engineView = tt::Director::getInstance()->getOpenGLView()) return engineView;
+    return view_.get();
+}
+
+void WindowFrontend::refreshFrameSize() {
+    tt::View* current = view();
+    if (!current) return;
+    const tt::Size pixels(static_cast<float>(device_->targetWidth()),
+                          static_cast<float>(device_->targetHeight()));
+    if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels)) {
+        current->setFrameSize(pixels);
+    }
+}
+
+// [SECTION] Events
+
+tt::Vec2 WindowFrontend::windowToDesign(float windowX, float windowY) const {
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const float pixelsW = static_cast<float>(device_->targetWidth());
+    const float pixelsH = static_cast<float>(device_->targetHeight());
+    // HiDPI: window coordinates are points, the renderer draws in pixels.
+    const float sx = windowW > 0 ? pixelsW / static_cast<float>(windowW) : 1;
+    const float sy = windowH > 0 ? pixelsH / static_cast<float>(windowH) : 1;
+    tt::Vec2 pixels(windowX * sx, windowY * sy);
+    tt::View* current = view();
+    return current ? current->pixelsToDesign(pixels) : pixels;
+}
+
+tt::Vec2 WindowFrontend::fingerToDesign(float normalisedX, float normalisedY) const {
+    tt::Vec2 pixels(normalisedX * static_cast<float>(device_->targetWidth()),
+                    normalisedY * static_cast<float>(device_->targetHeight()));
+    tt::View* current = view();
+    return current ? current->pixelsToDesign(pixels) : pixels;
+}
+
+void WindowFrontend::releasePointer(player::EventSink& sink, tt::Vec2 point) {
+    pointer_ = Pointer::None;
+    sink.touchUp(point);
+}
+
+void WindowFrontend::goBackground(player::EventSink& sink) {
+    if (background_) return;
+    background_ = true;
+    // A finger held while the window goes away never comes up otherwise.
+    if (pointer_ != Pointer::None) releasePointer(sink, lastPoint_);
+    sink.background();
+}
+
+void WindowFrontend::goForeground(player::EventSink& sink) {
+    if (!background_) return;
+    background_ = false;
+    sink.foreground();
+}
+
+bool WindowFrontend::pollEvents(player::EventSink& sink) {
+    refreshFrameSize();
+    SDL_Event event;
+    while (!closed_ && SDL_PollEvent(&event)) handle(event, sink);
+    audio_->update();
+    return !closed_;
+}
+
+void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            sink.quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != SDL_GetWindowID(window_)) break;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closed_ = true;
+                    sink.quit();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    goBackground(sink);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    goForeground(sink);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    refreshFrameSize();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            goBackground(sink);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            goForeground(sink);
+            break;
+        case SDL_DISPLAYEVENT:
+            refreshFrameSize();
+            break;
+
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (pointer_ == Pointer::Finger) break;
+            if (pointer_ == Pointer::Mouse) releasePointer(sink, lastPoint_);  // its release was lost
+            lastPoint_ = windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            pointer_ = Pointer::Mouse;
+            sink.touchDown(lastPoint_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || pointer_ != Pointer::Mouse) break;
+            lastPoint_ = windowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            if (!(event.motion.state & SDL_BUTTON_LMASK)) {
+                // Released outside the window without a button event.
+                releasePointer(sink, lastPoint_);
+            } else {
+                sink.touchMove(lastPoint_);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (pointer_ != Pointer::Mouse) break;
+            lastPoint_ = windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            releasePointer(sink, lastPoint_);
+            break;
+
+        case SDL_FINGERDOWN:
+            if (pointer_ != Pointer::None) break;  // one finger at a time
+            pointer_ = Pointer::Finger;
+            touchDevice_ = event.tfinger.touchId;
+            finger_ = event.tfinger.fingerId;
+            lastPoint_ = fingerToDesign(event.tfinger.x, event.tfinger.y);
+            sink.touchDown(lastPoint_);
+            break;
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (pointer_ != Pointer::Finger || event.tfinger.touchId != touchDevice_ ||
+                event.tfinger.fingerId != finger_) {
+                break;
+            }
+            lastPoint_ = fingerToDesign(event.tfinger.x, event.tfinger.y);
+            if (event.type == SDL_FINGERUP) {
+                releasePointer(sink, lastPoint_);
+            } else {
+                sink.touchMove(lastPoint_);
+            }
+            break;
+
+        case SDL_KEYUP: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const bool back = key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+            sink.keyReleased(back ? static_cast<int>(tt::KeyCode::KEY_BACK) : static_cast<int>(key));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// [SECTION] Frames
+
+void WindowFrontend::present() {
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+    SDL_RenderPresent(renderer_);
+    device_->setFrameKept(false);
+}
+
+double WindowFrontend::secondsNow() {
+    static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+}  // namespace tt_sdl

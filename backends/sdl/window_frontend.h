@@ -1,0 +1,89 @@
+// The desktop window: an SDL window and its renderer as the drawing target,
+// the SDL_mixer sound device, and the window's input and lifecycle events
+// turned into the player's events in design units.
+//
+//   [SECTION] Opening     size to fit the display, renderer choice, no display
+//   [SECTION] Events      mouse and touch as one finger, keys, minimise, close
+//   [SECTION] Frames      presenting, read-back for screenshots
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "player/frontend.h"
+#include "sdl/frame_pacer.h"
+#include "sdl/mixer_audio_backend.h"
+#include "sdl/render_device.h"
+
+namespace tt_sdl {
+
+class WindowFrontend : public player::Frontend {
+public:
+    // Opens the window (hidden until the game makes its view). On failure
+    // valid() is false and error() says why, e.g. that there is no display.
+    explicit WindowFrontend(const player::Options& options);
+    ~WindowFrontend() override;
+    WindowFrontend(const WindowFrontend&) = delete;
+    WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+    bool valid() const { return device_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    tt::RenderDevice& renderDevice() override { return *device_; }
+    tt::AudioBackend& audio() override { return *audio_; }
+    tt::Ptr<tt::View> createView(const std::string& title) override;
+    bool realTime() const override { return true; }
+    bool pollEvents(player::EventSink& sink) override;
+    void present() override;
+    double secondsNow() override;
+
+    // The design area at the largest scale that fits `usableWidth` x
+    // `usableHeight`, in window coordinates, never below one pixel.
+    static void fitDesignArea(int usableWidth, int usableHeight, int& width, int& height);
+
+    SDL_Window* window() const { return window_; }
+    SdlRenderDevice& sdlDevice() { return *device_; }
+    const std::string& rendererName() const { return rendererName_; }
+    bool hasVsync() const { return vsync_; }
+    // The view events are converted through: the engine's, else the one made here.
+    tt::View* view() const;
+
+private:
+    bool open(const player::Options& options);
+    void refreshFrameSize();
+    tt::Vec2 windowToDesign(float windowX, float windowY) const;
+    tt::Vec2 fingerToDesign(float normalisedX, float normalisedY) const;
+    void handle(const SDL_Event& event, player::EventSink& sink);
+    void releasePointer(player::EventSink& sink, tt::Vec2 point);
+    void goBackground(player::EventSink& sink);
+    void goForeground(player::EventSink& sink);
+
+    std::string error_;
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    bool vsync_ = false;
+    std::unique_ptr<SdlRenderDevice> device_;
+    std::unique_ptr<MixerAudioBackend> audio_;
+    tt::Ptr<tt::View> view_;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool background_ = false;
+
+    // The one finger being tracked: the left mouse button or one touch.
+    enum class Pointer { None, Mouse, Finger };
+    Pointer pointer_ = Pointer::None;
+    SDL_TouchID touchDevice_ = 0;
+    SDL_FingerID finger_ = 0;
+    tt::Vec2 lastPoint_;
+};
+
+// What the player calls for windowed runs: null with a message in `error`
+// when no window can be opened.
+std::unique_ptr<player::Frontend> makeWindowFrontend(const player::Options& options,
+                                                     std::string& error);
+
+}  // namespace tt_sdl
