@@ -1,0 +1,65 @@
+// The pack's own data files in content-src/: per-item art and speech, the
+// facts of the info pictures and the home icons' art. All are keyed by the
+// catalogue's theme key and item name, never by file name.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+// How an item's picture is made.
+struct Art {
+    enum class Kind { None, Emoji, Drawn, Shape, Text };
+    Kind kind = Kind::None;
+    std::string name;  // emoji code point, drawn picture, shape name or text
+    bool marked = false;  // a ring that points at a part of the picture (x, y, r in 36 units)
+    double markX = 0, markY = 0, markR = 0;
+    std::vector<std::pair<std::string, std::string>> recolour;  // "#A0041E" -> "#D9D2C5"
+
+    std::string describe() const;  // for the manifest
+};
+
+Art parseArt(const std::string& spec);  // throws std::runtime_error on a bad spec
+
+struct ItemData {
+    std::string spoken;   // the word the voice says
+    Art art;
+    std::string caption;  // letters: the example word
+    std::string prompt;   // quiz question override
+};
+
+struct Facts {
+    std::string title;
+    std::vector<std::string> lines;  // three facts
+};
+
+struct ThemeLook {
+    std::string label;      // "Animals"
+    std::string quizLabel;  // "Animal quiz"
+    Art art;
+    std::string colour;     // card colour of the home icon
+};
+
+class ContentData {
+public:
+    // Reads items.tsv, facts.tsv and themes.tsv from the sources folder.
+    explicit ContentData(const std::string& sourcesDir);
+
+    const ItemData* item(const std::string& themeKey, const std::string& name) const;
+    const Facts* facts(const std::string& themeKey, const std::string& name) const;
+    const ThemeLook* look(const std::string& themeKey) const;
+
+private:
+    std::map<std::pair<std::string, std::string>, ItemData> items_;
+    std::map<std::pair<std::string, std::string>, Facts> facts_;
+    std::map<std::string, ThemeLook> looks_;
+};
+
+// Rows of a tab-separated file, comments (#) and blank lines skipped.
+std::vector<std::vector<std::string>> readTsv(const std::string& path);
+std::string readFile(const std::string& path);  // throws when unreadable
+
+}  // namespace pack

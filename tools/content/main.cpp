@@ -1,0 +1,136 @@
+// tumbletot-content: builds the game's content pack from free sources, checks a
+// pack against everything the game asks for, and draws contact sheets.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "learn/theme_catalogue.h"
+#include "services/content_manifest.h"
+#include "tools/content/pack_build.h"
+#include "tools/content/pack_check.h"
+#include "tools/content/pack_plan.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef TUMBLETOT_CONTENT_SOURCES
+#define TUMBLETOT_CONTENT_SOURCES "content-src"
+#endif
+
+int usage() {
+    std::cerr << "usage:\n"
+                 "  tumbletot-content build OUT [--sources DIR] [--jobs N] [--verbose]\n"
+                 "  tumbletot-content check DIR\n"
+                 "  tumbletot-content sheet DIR OUT   (contact sheets, one PNG per theme)\n"
+                 "  tumbletot-content list            (every file the game asks for)\n";
+    return 2;
+}
+
+const char* kindName(content::Kind k) {
+    switch (k) {
+        case content::Kind::Image: return "image";
+        case content::Kind::Sound: return "sound";
+        case content::Kind::Font: return "font";
+    }
+    return "?";
+}
+
+int build(const std::string& out, const std::string& sourcesDir, int workers, bool verbose) {
+    const auto start = std::chrono::steady_clock::now();
+    const pack::Sources sources = pack::locateSources(sourcesDir);
+    fs::create_directories(fs::path(out) / ".tumbletot-content");
+    pack::useFontsOf(sources, (fs::absolute(out) / ".tumbletot-content").string());
+    pack::Planner planner(sources);
+    const auto jobs = planner.plan();
+    const auto report = pack::buildPack(jobs, sources, {out, workers, verbose});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const auto& f : report.failures) std::cerr << "failed: " << f << "\n";
+    std::cout << "content pack " << out << ": " << jobs.size() << " files, " << report.built << " built, "
+              << report.unchanged << " unchanged, " << report.failures.size() << " failed, " << seconds << " s with "
+              << workers << " workers\n";
+    return report.failures.empty() ? 0 : 1;
+}
+
+int sheet(const std::string& dir, const std::string& out) {
+    fs::create_directories(out);
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& f : content::requiredContent()) {
+        if (f.kind != content::Kind::Image) continue;
+        std::string group;
+        if (f.role == "ui") group = "ui";
+        else if (f.role.rfind("home icon", 0) == 0) group = "home-icons";
+        else {
+            group = catalogue::theme(f.theme).key;
+            if (f.role == "info picture") group += "-info";
+        }
+        for (char& c : group)
+            if (c == ' ') c = '-';
+        const fs::path p = fs::path(dir) / f.folder / f.file;
+        if (fs::exists(p)) groups[group].push_back(p.string());
+    }
+    int status = 0;
+    for (const auto& [group, files] : groups) {
+        const bool info = group.size() > 5 && group.compare(group.size() - 5, 5, "-info") == 0;
+        pack::Argv argv = {"montage", "-background", "#EEEEEE", "-label", "%f", "-pointsize", "11"};
+        argv.insert(argv.end(), files.begin(), files.end());
+        argv.insert(argv.end(), {"-tile", info ? "3x" : "8x", "-geometry", info ? "384x210+6+6" : "160x160>+6+6",
+                                 (fs::absolute(out) / ("sheet-" + group + ".png")).string()});
+        const int rc = pack::runProcess(argv, fs::current_path().string(), "/dev/stderr");
+        if (rc != 0) {
+            std::cerr << "montage failed for " << group << "\n";
+            status = 1;
+        } else {
+            std::cout << (fs::path(out) / ("sheet-" + group + ".png")).string() << " (" << files.size() << " pictures)\n";
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    try {
+        if (command == "build" && argc >= 3) {
+            std::string sources = TUMBLETOT_CONTENT_SOURCES;
+            int workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+            bool verbose = false;
+            for (int i = 3; i < argc; ++i) {
+                const std::string a = argv[i];
+                if (a == "--sources" && i + 1 < argc) sources = argv[++i];
+                else if (a == "--jobs" && i + 1 < argc) workers = std::max(1, std::atoi(argv[++i]));
+                else if (a == "--verbose") verbose = true;
+                else return usage();
+            }
+            return build(argv[2], sources, workers, verbose);
+        }
+        if (command == "check" && argc == 3) {
+            if (!fs::is_directory(argv[2])) {
+                std::cerr << "not a folder: " << argv[2] << "\n";
+                return 2;
+            }
+            const auto report = pack::checkPack(argv[2]);
+            pack::printCheck(report, std::cout);
+            return report.ok() ? 0 : 1;
+        }
+        if (command == "sheet" && argc == 4) return sheet(argv[2], argv[3]);
+        if (command == "list" && argc == 2) {
+            for (const auto& f : content::requiredContent())
+                std::cout << kindName(f.kind) << "\t" << f.folder << "\t" << f.file << "\t" << f.role << "\t" << f.theme
+                          << "\t" << f.item << "\t" << f.word << "\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "tumbletot-content: " << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}

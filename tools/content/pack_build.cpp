@@ -1,0 +1,277 @@
+#include "tools/content/pack_build.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace pack {
+
+namespace {
+
+// Bumped when a recipe changes in a way its text does not show.
+constexpr const char* kRecipeVersion = "tumbletot-content recipes 1";
+
+std::uint64_t fnv1a(const std::string& data, std::uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : data) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Writes only when the content differs, so that an unchanged pack keeps its files untouched.
+void writeIfChanged(const fs::path& path, const std::string& content) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        try {
+            if (readFile(path.string()) == content) return;
+        } catch (const std::exception&) {
+        }
+    }
+    writeFile(path, content);
+}
+
+std::string recipeKey(const Job& job, const std::string& fontsHash) {
+    std::string key = std::string(kRecipeVersion) + "\n" + job.relativePath + "\n" + fontsHash + "\n";
+    for (const auto& [name, content] : job.inputs) key += "input " + name + "\n" + content + "\n";
+    for (const auto& step : job.steps) {
+        key += "step";
+        for (const auto& a : step) key += " " + a;
+        key += "\n";
+    }
+    key += "result " + job.result + (job.toJpeg ? " jpeg" : "") + "\n";
+    if (!job.copyFrom.empty()) key += "copy " + hashHex(readFile(job.copyFrom)) + "\n";
+    return hashHex(key);
+}
+
+std::mutex gImageMutex;
+
+bool pngToJpeg(const std::string& png, const std::string& jpg, std::string* error) {
+    std::lock_guard<std::mutex> lock(gImageMutex);
+    SDL_Surface* surface = IMG_Load(png.c_str());
+    if (!surface) {
+        *error = IMG_GetError();
+        return false;
+    }
+    // JPEG has no alpha: flatten onto white first.
+    SDL_Surface* flat = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(flat, nullptr, SDL_MapRGB(flat->format, 255, 255, 255));
+    SDL_BlitSurface(surface, nullptr, flat, nullptr);
+    const int status = IMG_SaveJPG(flat, jpg.c_str(), 92);
+    if (status != 0) *error = IMG_GetError();
+    SDL_FreeSurface(flat);
+    SDL_FreeSurface(surface);
+    return status == 0;
+}
+
+std::string tail(const std::string& path) {
+    try {
+        std::string log = readFile(path);
+        if (log.size() > 400) log = log.substr(log.size() - 400);
+        for (auto& c : log)
+            if (c == '\n') c = ' ';
+        return log;
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+// Runs one job in its work folder; returns "" or the reason it failed.
+std::string runJob(const Job& job, const fs::path& work, const fs::path& target) {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::create_directories(work);
+    fs::create_directories(target.parent_path());
+    const fs::path staged = target.string() + ".part";
+    if (!job.copyFrom.empty()) {
+        fs::copy_file(job.copyFrom, staged, fs::copy_options::overwrite_existing, ec);
+        if (ec) return "copy failed: " + ec.message();
+    } else {
+        for (const auto& [name, content] : job.inputs) writeFile(work / name, content);
+        const std::string log = (work / "log.txt").string();
+        for (const auto& step : job.steps) {
+            const int status = runProcess(step, work.string(), log);
+            if (status != 0)
+                return step.front() + " exited with " + std::to_string(status) + ": " + tail(log);
+        }
+        if (job.toJpeg) {
+            std::string error;
+            if (!pngToJpeg((work / job.result).string(), staged.string(), &error)) return "JPEG encoding: " + error;
+        } else {
+            fs::rename(work / job.result, staged, ec);
+            if (ec) return "no result " + job.result + ": " + ec.message();
+        }
+    }
+    fs::rename(staged, target, ec);
+    if (ec) return "cannot place the file: " + ec.message();
+    fs::remove_all(work, ec);
+    return "";
+}
+
+std::map<std::string, std::string> readState(const fs::path& path) {
+    std::map<std::string, std::string> state;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto tab = line.find('\t');
+        if (tab != std::string::npos) state[line.substr(tab + 1)] = line.substr(0, tab);
+    }
+    return state;
+}
+
+std::string manifestText(const std::vector<Job>& jobs) {
+    std::string out = "# file\tfolder\tsource\tlicence\thow it was made\n";
+    for (const auto& job : jobs)
+        out += job.required.file + "\t" + job.required.folder + "\t" + job.source + "\t" + job.licence + "\t" +
+               job.how + "\n";
+    return out;
+}
+
+void writeLicences(const Sources& sources, const fs::path& out) {
+    const fs::path dir = out / "LICENSES";
+    const std::string nm = sources.dir + "/node_modules/";
+    writeIfChanged(dir / "Twemoji-CC-BY-4.0.txt", readFile(sources.dir + "/licenses/Twemoji-CC-BY-4.0.txt"));
+    writeIfChanged(dir / "twemoji-svg-package-MIT.txt", readFile(nm + "@twemoji/svg/license"));
+    writeIfChanged(dir / "Fredoka-OFL-1.1.txt", readFile(nm + "@expo-google-fonts/fredoka/LICENSE_FONT"));
+    writeIfChanged(dir / "PermanentMarker-Apache-2.0.txt",
+                   readFile(nm + "@expo-google-fonts/permanent-marker/LICENSE_FONT"));
+    writeIfChanged(dir / "README.txt", readFile(sources.dir + "/licenses/README.txt"));
+}
+
+}  // namespace
+
+std::string hashHex(const std::string& data) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%016llx%016llx", static_cast<unsigned long long>(fnv1a(data)),
+                  static_cast<unsigned long long>(fnv1a(data, 0x84222325cbf29ce4ull)));
+    return buffer;
+}
+
+int runProcess(const Argv& argv, const std::string& dir, const std::string& logFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void useFontsOf(const Sources& sources, const std::string& stateDir) {
+    const fs::path conf = fs::path(stateDir) / "fonts.conf";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        "  <dir>" + fs::path(sources.roundFont).parent_path().string() + "</dir>\n"
+        "  <dir>" + fs::path(sources.markerFont).parent_path().string() + "</dir>\n"
+        "  <cachedir>" + (fs::path(stateDir) / "fontconfig-cache").string() + "</cachedir>\n"
+        "</fontconfig>\n";
+    writeIfChanged(conf, text);
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+}
+
+BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, const BuildOptions& options) {
+    const fs::path out = fs::absolute(options.outDir);
+    const fs::path stateDir = out / ".tumbletot-content";
+    fs::create_directories(stateDir);
+    useFontsOf(sources, stateDir.string());
+    const std::string fontsHash = hashHex(readFile(sources.roundFont) + readFile(sources.markerFont));
+
+    auto previous = readState(stateDir / "state.tsv");
+    std::vector<std::string> keys(jobs.size());
+    std::vector<size_t> todo;
+    BuildReport report;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        keys[i] = recipeKey(jobs[i], fontsHash);
+        auto it = previous.find(jobs[i].relativePath);
+        if (it != previous.end() && it->second == keys[i] && fs::exists(out / jobs[i].relativePath))
+            ++report.unchanged;
+        else
+            todo.push_back(i);
+    }
+
+    // Largest jobs (music, info pictures) first, so that the pool ends together.
+    std::stable_sort(todo.begin(), todo.end(), [&](size_t a, size_t b) {
+        return jobs[a].steps.size() > jobs[b].steps.size();
+    });
+
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    std::vector<bool> done(jobs.size(), false);
+    auto worker = [&](int id) {
+        for (;;) {
+            const size_t n = next.fetch_add(1);
+            if (n >= todo.size()) return;
+            const Job& job = jobs[todo[n]];
+            const std::string error =
+                runJob(job, stateDir / "work" / std::to_string(todo[n]), out / job.relativePath);
+            std::lock_guard<std::mutex> guard(lock);
+            if (error.empty()) {
+                done[todo[n]] = true;
+                ++report.built;
+                if (options.verbose) std::cout << "built " << job.relativePath << "\n";
+            } else {
+                report.failures.push_back(job.relativePath + ": " + error);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 0; i < std::max(1, options.workers); ++i) pool.emplace_back(worker, i);
+    for (auto& t : pool) t.join();
+
+    // Keep the keys of everything in place: unchanged files and newly built ones.
+    std::string state;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        auto it = previous.find(jobs[i].relativePath);
+        if (done[i])
+            state += keys[i] + "\t" + jobs[i].relativePath + "\n";
+        else if (it != previous.end() && it->second == keys[i])
+            state += keys[i] + "\t" + jobs[i].relativePath + "\n";
+    }
+    writeIfChanged(stateDir / "state.tsv", state);
+    writeIfChanged(out / "MANIFEST.tsv", manifestText(jobs));
+    writeLicences(sources, out);
+    std::error_code ec;
+    fs::remove_all(stateDir / "work", ec);
+    return report;
+}
+
+}  // namespace pack

@@ -1,0 +1,531 @@
+#include "tools/content/pack_plan.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "learn/theme_catalogue.h"
+#include "services/ui_assets.h"
+
+namespace fs = std::filesystem;
+
+namespace pack {
+
+namespace {
+
+// Picture sizes, chosen against the scenes' layouts (design units, 768 x 1024).
+struct Size {
+    int w, h;
+};
+constexpr Size kBigPicture{360, 380};    // in the 550 x 600 panel, clear of previous/next at 0.2/0.8 W
+constexpr Size kQuizPicture{150, 150};   // shown at scale 1.5 in the six-slot grid
+constexpr Size kInfoPicture{768, 420};   // taller than the 0.2 H band, so it scrolls
+constexpr Size kHomeIcon{180, 130};      // shown at 1.5 in two columns 0.4 W apart, rows 0.23 H apart
+// Strip thumbnails: the strip's rows are placed from the first thumbnail's size.
+Size thumbnailSize(int theme) {
+    switch (theme) {
+        case 1: return {70, 60};    // 9 per row from 1.2 w; rows at 2.7, 1.7, 0.7 h inside 0.2 H
+        case 2: return {80, 62};    // 7 per row from 1.5 w
+        case 9: return {100, 80};   // 6 per row from w; rows at 1.8, 0.8 h
+        case 10: return {110, 80};  // 4 per row from 1.6 w, steps of 1.2 w
+        default: return {80, 62};
+    }
+}
+
+const char* kTwemojiLicence = "CC-BY-4.0 (Twemoji graphics)";
+const char* kOwnLicence = "made for this pack (see README)";
+
+std::string capitalised(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const catalogue::Theme& themeOf(const content::RequiredFile& f) { return catalogue::theme(f.theme); }
+
+// Speech settings: a clear, slow, friendly voice.
+const char* kVoice = "en-us+f3";
+
+std::string noteFrequency(const std::string& name) {
+    static const std::string letters = "C D EF G A B";
+    if (name == "R") return "0";
+    int semitone = static_cast<int>(letters.find(name[0]));
+    size_t at = 1;
+    if (at < name.size() && name[at] == '#') ++semitone, ++at;
+    if (at < name.size() && name[at] == 'b') --semitone, ++at;
+    int octave = std::stoi(name.substr(at));
+    int midi = 12 * (octave + 1) + semitone;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", 440.0 * std::pow(2.0, (midi - 69) / 12.0));
+    return buffer;
+}
+
+// "C5:1 E5:2 R:1" -> (note, beats)
+std::vector<std::pair<std::string, double>> parseTune(const std::string& tune) {
+    std::istringstream in(tune);
+    std::vector<std::pair<std::string, double>> out;
+    std::string word;
+    while (in >> word) {
+        if (word == "|") continue;
+        auto colon = word.find(':');
+        out.emplace_back(word.substr(0, colon), colon == std::string::npos ? 1.0 : std::stod(word.substr(colon + 1)));
+    }
+    return out;
+}
+
+}  // namespace
+
+Sources locateSources(const std::string& dir) {
+    Sources s;
+    s.dir = fs::absolute(dir).lexically_normal().string();
+    s.roundFont = s.dir + "/node_modules/@expo-google-fonts/fredoka/600SemiBold/Fredoka_600SemiBold.ttf";
+    s.markerFont =
+        s.dir + "/node_modules/@expo-google-fonts/permanent-marker/400Regular/PermanentMarker_400Regular.ttf";
+    for (const auto& f : {s.dir + "/items.tsv", s.roundFont, s.markerFont,
+                          s.dir + "/node_modules/@twemoji/svg/1f981.svg"})
+        if (!fs::exists(f))
+            throw std::runtime_error("content sources incomplete, missing " + f +
+                                     " (run npm ci in content-src)");
+    return s;
+}
+
+Planner::Planner(const Sources& sources)
+    : sources_(sources), data_(sources.dir), art_(sources.dir),
+      measure_(std::make_unique<TextMeasure>(sources.roundFont)) {}
+
+Planner::~Planner() = default;
+
+std::vector<Job> Planner::plan() const {
+    std::vector<Job> jobs;
+    for (const auto& f : content::requiredContent()) jobs.push_back(planOne(f));
+    return jobs;
+}
+
+double Planner::fit(const std::string& s, double size, double maxWidth) const {
+    double w = measure_->width(s, size);
+    return w > maxWidth ? std::floor(size * maxWidth / w) : size;
+}
+
+std::vector<std::string> Planner::wrap(const std::string& s, double size, double maxWidth) const {
+    std::istringstream in(s);
+    std::vector<std::string> lines;
+    std::string word, line;
+    while (in >> word) {
+        std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measure_->width(candidate, size) > maxWidth) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+const ItemData& Planner::itemData(const content::RequiredFile& f, std::string* nameOut) const {
+    const auto& theme = themeOf(f);
+    // Quiz and autoplay copies may spell an item their own way ("pomo", "strawberry"):
+    // the item number then says which catalogue item it is.
+    std::string name = theme.nameOf(f.item);
+    for (const auto& n : theme.names)
+        if (n == f.word) name = n;
+    if (nameOut) *nameOut = name;
+    if (const ItemData* d = data_.item(theme.key, name)) return *d;
+    if (theme.number == 2) {  // numbers say themselves
+        static thread_local ItemData number;
+        number = ItemData{name, Art{}, "", ""};
+        return number;
+    }
+    throw std::runtime_error("content-src/items.tsv has no row for " + std::string(theme.key) + " / " +
+                             name + " (needed by " + f.file + ")");
+}
+
+std::string Planner::artSource(const Art& art) const {
+    switch (art.kind) {
+        case Art::Kind::Emoji: return "Twemoji " + art.name + ".svg (@twemoji/svg)";
+        case Art::Kind::Drawn: return "content-src/drawn/" + art.name + ".svg";
+        default: return "drawn by tumbletot-content";
+    }
+}
+
+Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::string& source,
+                   const std::string& licence, const std::string& how) const {
+    Job job;
+    job.required = f;
+    job.relativePath = f.folder + "/" + f.file;
+    job.inputs["picture.svg"] = svg.str();
+    job.steps.push_back({"rsvg-convert", "-w", std::to_string(static_cast<int>(svg.width())), "-h",
+                         std::to_string(static_cast<int>(svg.height())), "-f", "png", "-o",
+                         "picture.png", "picture.svg"});
+    job.result = "picture.png";
+    job.toJpeg = fs::path(f.file).extension() == ".jpg";
+    job.source = source;
+    job.licence = licence;
+    job.how = how + ", SVG rasterised with rsvg-convert at " + std::to_string(static_cast<int>(svg.width())) +
+              "x" + std::to_string(static_cast<int>(svg.height())) + (job.toJpeg ? ", saved as JPEG" : "");
+    return job;
+}
+
+Job Planner::speech(const content::RequiredFile& f, const std::string& words, int speed, int pitch,
+                    const std::string& how) const {
+    Job job;
+    job.required = f;
+    job.relativePath = f.folder + "/" + f.file;
+    const bool ssml = words.find('<') != std::string::npos;
+    Argv speak = {"espeak-ng", "-v", kVoice, "-s", std::to_string(speed), "-p", std::to_string(pitch)};
+    if (ssml) speak.push_back("-m");
+    speak.insert(speak.end(), {"-w", "speech.wav", words});
+    job.steps.push_back(speak);
+    // Same loudness for every voice file; a little air before and after.
+    job.steps.push_back({"sox", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "gain",
+                         "-n", "-3", "pad", "0.05", "0.15"});
+    job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "voice.wav", "voice.mp3"});
+    job.result = "voice.mp3";
+    job.source = "espeak-ng voice " + std::string(kVoice);
+    job.licence = kOwnLicence;
+    job.how = how + ": espeak-ng -s " + std::to_string(speed) + " -p " + std::to_string(pitch) +
+              ", normalised with sox, MP3 with lame (mono 64 kbit/s)";
+    return job;
+}
+
+Job Planner::music(const content::RequiredFile& f, const std::string& kind) const {
+    struct Tune {
+        std::string melody, bass;
+        double beat;
+        const char* melodyVoice;
+        double gainDb;
+    };
+    Tune tune;
+    if (kind == "welcome") {
+        // Four gentle phrases in C major; the last resolves to C, so the loop joins smoothly.
+        const std::string a = "C5 E5 G5 E5 F5 A5 G5:2 E5 G5 C6 G5 F5 E5 D5:2";
+        const std::string b = "C5 E5 G5 E5 F5 A5 G5:2 A5 G5 F5 E5 D5 E5 C5:2";
+        const std::string c = "A4 C5 F5 C5 G4 B4 D5:2 A4 C5 E5 C5 D5 E5 G4:2";
+        tune.melody = a + " " + b + " " + c + " " + b;
+        tune.bass = "C3:2 C3:2 F3:2 C3:2 C3:2 C3:2 F3:2 G2:2 C3:2 C3:2 F3:2 C3:2 F3:2 C3:2 G2:2 C3:2 "
+                    "F2:2 F2:2 G2:2 G2:2 A2:2 A2:2 G2:2 G2:2 C3:2 C3:2 F3:2 C3:2 F3:2 C3:2 G2:2 C3:2";
+        tune.beat = 0.4;
+        tune.melodyVoice = "pluck";
+        tune.gainDb = -9;
+    } else if (kind == "win") {
+        tune.melody = "C5 E5 G5 C6:2 R D5 F5 A5 D6:2 R E5 G5 C6 E6:3 R:2";
+        tune.bass = "C3:4 D3:4 C3:4 C3:4";
+        tune.beat = 0.22;
+        tune.melodyVoice = "pluck";
+        tune.gainDb = -9;
+    } else {  // lose: gentle, falling, not sad
+        tune.melody = "G4 F4 E4 D4 E4:2 C4:3 R";
+        tune.bass = "C3:4 G2:2 C3:4";
+        tune.beat = 0.35;
+        tune.melodyVoice = "sine";
+        tune.gainDb = -10;
+    }
+    Job job;
+    job.required = f;
+    job.relativePath = f.folder + "/" + f.file;
+    auto renderLine = [&](const std::string& line, const std::string& voice, const std::string& prefix,
+                          double level) {
+        Argv concat = {"sox"};
+        int i = 0;
+        for (const auto& [note, beats] : parseTune(line)) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%03d.wav", prefix.c_str(), i++);
+            const std::string duration = num(beats * tune.beat);
+            Argv step = {"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", name};
+            if (note == "R") {
+                step.insert(step.end(), {"trim", "0", duration});
+            } else {
+                step.insert(step.end(), {"synth", duration, voice, noteFrequency(note), "fade", "q", "0.01",
+                                         duration, num(std::min(0.3, beats * tune.beat * 0.6)), "gain",
+                                         num(level)});
+            }
+            job.steps.push_back(step);
+            concat.push_back(name);
+        }
+        concat.push_back(prefix + ".wav");
+        job.steps.push_back(concat);
+    };
+    renderLine(tune.melody, tune.melodyVoice, "melody", -3);
+    renderLine(tune.bass, "sine", "bass", -12);
+    job.steps.push_back({"sox", "-m", "melody.wav", "bass.wav", "mix.wav", "gain", "-n", num(tune.gainDb)});
+    job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "mix.wav", "music.mp3"});
+    job.result = "music.mp3";
+    job.source = "composed for this pack";
+    job.licence = kOwnLicence;
+    job.how = "melody and bass synthesised note by note with sox (" + std::string(tune.melodyVoice) +
+              " and sine), mixed, peak " + num(tune.gainDb) + " dBFS, MP3 with lame";
+    return job;
+}
+
+// ---- pictures of items ----
+
+Svg Planner::letterCard(int item, bool big) const {
+    const auto& theme = catalogue::theme(1);
+    const std::string letter = theme.nameOf(item);
+    const std::string colour = paletteColour(item - 1);
+    if (!big) {
+        const Size s = thumbnailSize(1);
+        Svg svg(s.w, s.h);
+        svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 12, "#FFFFFF", colour, 3));
+        svg.add(text(s.w / 2.0, s.h * 0.72, 38, upper(letter) + "<tspan fill=\"" + darker(colour, 0.75) +
+                                                     "\">" + letter + "</tspan>",
+                     colour, "middle", kRoundFont, 700));
+        return svg;
+    }
+    const ItemData* data = data_.item(theme.key, letter);
+    if (!data) throw std::runtime_error("items.tsv has no row for alphabet / " + letter);
+    Svg svg(kBigPicture.w, kBigPicture.h);
+    svg.add(roundedCard(4, 4, kBigPicture.w - 8, kBigPicture.h - 8, 36, pastelColour(item - 1), colour, 6));
+    svg.add(text(kBigPicture.w / 2.0, 140, 140,
+                 upper(letter) + " <tspan fill=\"" + darker(colour, 0.7) + "\">" + letter + "</tspan>", colour,
+                 "middle", kRoundFont, 700, "stroke=\"#FFFFFF\" stroke-width=\"6\" paint-order=\"stroke\""));
+    svg.add(art_.place(data->art, (kBigPicture.w - 150) / 2.0, 160, 150));
+    // The example word, its letter picked out.
+    std::string word = data->caption, spans;
+    size_t at = word.find(letter[0]);
+    for (size_t i = 0; i < word.size(); ++i)
+        spans += i == at ? "<tspan fill=\"" + colour + "\">" + escapeXml(word.substr(i, 1)) + "</tspan>"
+                         : escapeXml(word.substr(i, 1));
+    svg.add(text(kBigPicture.w / 2.0, 356, fit(word, 44, kBigPicture.w - 40), spans, "#4A4A4A"));
+    return svg;
+}
+
+Svg Planner::numberCard(int n, bool big) const {
+    const std::string colour = paletteColour(n + 3);
+    const std::string digits = std::to_string(n);
+    if (!big) {
+        const Size s = thumbnailSize(2);
+        Svg svg(s.w, s.h);
+        svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 14, "#FFFFFF", colour, 3));
+        svg.add(text(s.w / 2.0, s.h * 0.74, 42, digits, colour, "middle", kRoundFont, 700));
+        return svg;
+    }
+    Svg svg(kBigPicture.w, kBigPicture.h);
+    svg.add(roundedCard(4, 4, kBigPicture.w - 8, kBigPicture.h - 8, 36, pastelColour(n + 1), colour, 6));
+    svg.add(text(kBigPicture.w / 2.0, 170, 170, digits, colour, "middle", kRoundFont, 700,
+                 "stroke=\"#FFFFFF\" stroke-width=\"7\" paint-order=\"stroke\""));
+    // n dots in rows of five, so that the child can count them.
+    const int rows = (n + 4) / 5;
+    const double r = rows <= 2 ? 19 : 15;
+    const double gap = rows <= 2 ? 52 : 40;
+    const double top = 200 + (160 - (rows - 1) * gap) / 2;
+    for (int i = 0; i < n; ++i) {
+        int row = i / 5, col = i % 5;
+        int inRow = std::min(5, n - row * 5);
+        double x = kBigPicture.w / 2.0 + (col - (inRow - 1) / 2.0) * (rows <= 2 ? 60 : 50);
+        double y = top + row * gap;
+        svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) + "\" fill=\"" +
+                paletteColour(row * 2 + 1) + "\" stroke=\"#FFFFFF\" stroke-width=\"3\"/>");
+    }
+    return svg;
+}
+
+Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
+    const auto& theme = catalogue::theme(themeNumber);
+    const std::string name = theme.nameOf(item);
+    const ItemData* data = data_.item(theme.key, name);
+    if (!data) throw std::runtime_error("items.tsv has no row for " + std::string(theme.key) + " / " + name);
+    const std::string colour = paletteColour(item * 5);
+    if (!big) {
+        const Size s = thumbnailSize(themeNumber);
+        Svg svg(s.w, s.h);
+        svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 14, "#FFFFFF", colour, 3));
+        svg.add(roundedCard(1, 1, s.w - 2, 18, 9, colour, colour, 0));
+        const std::string label = capitalised(name);
+        svg.add(text(s.w / 2.0, s.h * 0.8, fit(label, 34, s.w - 12), label, darker(colour, 0.8), "middle",
+                     kRoundFont, 700));
+        return svg;
+    }
+    Svg svg(kBigPicture.w, kBigPicture.h);
+    svg.add(roundedCard(4, 4, kBigPicture.w - 8, kBigPicture.h - 8, 36, pastelColour(item), colour, 6));
+    svg.add(text(kBigPicture.w / 2.0, 110, fit(data->spoken, 64, kBigPicture.w - 40), data->spoken, colour,
+                 "middle", kRoundFont, 700, "stroke=\"#FFFFFF\" stroke-width=\"5\" paint-order=\"stroke\""));
+    if (themeNumber == 9) {
+        // Where the month lies in the year: twelve boxes, this one lit.
+        svg.add(text(kBigPicture.w / 2.0, 158, 30, "month " + std::to_string(item) + " of 12", "#5A5A5A"));
+        for (int m = 1; m <= 12; ++m) {
+            int col = (m - 1) % 4, row = (m - 1) / 4;
+            double x = 40 + col * 72, y = 190 + row * 60;
+            bool lit = m == item;
+            svg.add(roundedCard(x, y, 64, 50, 10, lit ? colour : "#FFFFFF", lit ? darker(colour, 0.7) : "#C8C8C8",
+                                lit ? 4 : 2));
+            svg.add(text(x + 32, y + 35, 26, std::to_string(m), lit ? "#FFFFFF" : "#9A9A9A", "middle",
+                         kRoundFont, 700));
+        }
+    } else {
+        // Where the day lies in the week: seven circles from Sunday, this one lit.
+        svg.add(text(kBigPicture.w / 2.0, 170, 30, "day " + std::to_string(item) + " of the week", "#5A5A5A"));
+        for (int d = 1; d <= 7; ++d) {
+            bool lit = d == item;
+            double x = 36 + (d - 1) * 48, y = 250;
+            svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 24 : 19) +
+                    "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
+                    (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
+            std::string initial = upper(theme.nameOf(d).substr(0, 1));
+            svg.add(text(x, y + 9, lit ? 26 : 22, initial, lit ? "#FFFFFF" : "#9A9A9A", "middle", kRoundFont, 700));
+        }
+        svg.add(text(kBigPicture.w / 2.0, 330, 26, data->spoken.substr(0, 3), colour));
+    }
+    return svg;
+}
+
+Svg Planner::pictureCard(const ItemData& data, int item, double w, double h, bool caption) const {
+    Svg svg(w, h);
+    const std::string colour = paletteColour(item);
+    const double border = w > 200 ? 6 : 4;
+    svg.add(roundedCard(2, 2, w - 4, h - 4, w > 200 ? 36 : 22, pastelColour(item), colour, border));
+    if (caption) {
+        const double size = std::min(w, h) - 110;
+        svg.add("<ellipse cx=\"" + num(w / 2) + "\" cy=\"" + num(20 + size / 2) + "\" rx=\"" + num(size / 2 + 8) +
+                "\" ry=\"" + num(size / 2 + 8) + "\" fill=\"#FFFFFF\" fill-opacity=\"0.7\"/>");
+        svg.add(art_.place(data.art, (w - size) / 2, 20, size));
+        const std::string label = capitalised(data.spoken);
+        svg.add(text(w / 2, h - 26, fit(label, 46, w - 30), escapeXml(label), darker(colour, 0.8), "middle",
+                     kRoundFont, 700));
+    } else {
+        const double size = std::min(w, h) - 26;
+        svg.add(art_.place(data.art, (w - size) / 2, (h - size) / 2, size));
+    }
+    return svg;
+}
+
+Svg Planner::infoPicture(const std::string& themeKey, const std::string& name, const ItemData& data,
+                         int item) const {
+    const Facts* facts = data_.facts(themeKey, name);
+    if (!facts) throw std::runtime_error("content-src/facts.tsv has no facts for " + themeKey + " / " + name);
+    const double W = kInfoPicture.w, H = kInfoPicture.h;
+    const std::string colour = paletteColour(item + 2);
+    Svg svg(W, H);
+    svg.add(roundedCard(6, 4, W - 12, H - 8, 30, "#FFFDF4", colour, 6));
+    // The top 0.2 H (about 200 units) is what the band shows first: picture, name, first fact.
+    svg.add("<circle cx=\"110\" cy=\"102\" r=\"82\" fill=\"" + pastelColour(item) + "\" stroke=\"" + colour +
+            "\" stroke-width=\"4\"/>");
+    svg.add(art_.place(data.art, 110 - 62, 102 - 62, 124));
+    svg.add(text(214, 72, fit(facts->title, 54, W - 250), escapeXml(facts->title), colour, "start", kRoundFont,
+                 700));
+    const double factSize = 27, lineGap = 33;
+    auto factBlock = [&](int index, double x, double y, double width) {
+        auto lines = wrap(facts->lines[index], factSize, width - 52);
+        svg.add("<circle cx=\"" + num(x + 18) + "\" cy=\"" + num(y - 9) + "\" r=\"17\" fill=\"" +
+                paletteColour(item + index * 4) + "\"/>");
+        svg.add(text(x + 18, y, 22, std::to_string(index + 1), "#FFFFFF", "middle", kRoundFont, 700));
+        for (size_t i = 0; i < lines.size(); ++i)
+            svg.add(text(x + 50, y + i * lineGap, factSize, escapeXml(lines[i]), "#3C3C3C", "start", kRoundFont, 500));
+        return lines.size();
+    };
+    factBlock(0, 210, 124, W - 230);
+    svg.add("<path d=\"M40 214 H" + num(W - 40) + "\" stroke=\"" + colour +
+            "\" stroke-width=\"3\" stroke-dasharray=\"10 10\" stroke-linecap=\"round\"/>");
+    factBlock(1, 40, 262, W - 70);
+    factBlock(2, 40, 350, W - 70);
+    return svg;
+}
+
+Job Planner::itemPicture(const content::RequiredFile& f) const {
+    const auto& theme = themeOf(f);
+    const bool big = f.role == "big picture";
+    const bool quiz = f.role == "quiz picture";
+    if (theme.number == 1) {
+        if (big) return image(f, letterCard(f.item, true), artSource(data_.item("alphabet", theme.nameOf(f.item))->art),
+                              kTwemojiLicence, "letter in Fredoka with a picture of its word");
+        return image(f, letterCard(f.item, false), "Fredoka font", "OFL-1.1 (font)", "letter tile in Fredoka");
+    }
+    if (theme.number == 2)
+        return image(f, numberCard(f.item, big), "Fredoka font", "OFL-1.1 (font)",
+                     big ? "number in Fredoka with as many dots" : "number tile in Fredoka");
+    if (theme.number == 9 || theme.number == 10)
+        return image(f, calendarCard(theme.number, f.item, big), "Fredoka font", "OFL-1.1 (font)",
+                     big ? "name in Fredoka with its place in the year or week" : "short name tile in Fredoka");
+    std::string name;
+    const ItemData& data = itemData(f, &name);
+    if (data.art.kind == Art::Kind::None)
+        throw std::runtime_error("no art for " + name + " (needed by " + f.file + ")");
+    const std::string licence =
+        data.art.kind == Art::Kind::Emoji ? std::string(kTwemojiLicence) : std::string(kOwnLicence);
+    if (f.role == "info picture")
+        return image(f, infoPicture(theme.key, name, data, f.item), artSource(data.art) + "; facts from content-src/facts.tsv",
+                     licence, "info card: " + data.art.describe() + ", three facts in Fredoka");
+    if (quiz)
+        return image(f, pictureCard(data, f.item, kQuizPicture.w, kQuizPicture.h, false), artSource(data.art),
+                     licence, "quiz card: " + data.art.describe());
+    return image(f, pictureCard(data, f.item, kBigPicture.w, kBigPicture.h, true), artSource(data.art), licence,
+                 "picture card: " + data.art.describe() + ", name in Fredoka");
+}
+
+Job Planner::itemSound(const content::RequiredFile& f) const {
+    std::string name;
+    const ItemData& data = itemData(f, &name);
+    const int speed = themeOf(f).number == 1 ? 110 : 125;
+    return speech(f, data.spoken, speed, 55, "says \"" + data.spoken + "\"");
+}
+
+Job Planner::prompt(const content::RequiredFile& f) const {
+    std::string name;
+    const ItemData& data = itemData(f, &name);
+    std::string question = data.prompt;
+    if (question.empty()) {
+        switch (themeOf(f).number) {
+            case 1: question = "Where is the letter " + data.spoken + "?"; break;
+            case 2: question = "Where is the number " + data.spoken + "?"; break;
+            case 3: question = "Where is " + data.spoken + "?"; break;
+            default: question = "Where is the " + data.spoken + "?";
+        }
+    }
+    return speech(f, question, 125, 58, "asks \"" + question + "\"");
+}
+
+Job Planner::homeIcon(const content::RequiredFile& f) const {
+    const auto& theme = themeOf(f);
+    const ThemeLook* look = data_.look(theme.key);
+    if (!look) throw std::runtime_error("content-src/themes.tsv has no row for " + std::string(theme.key));
+    const bool quiz = f.role == "home icon (quiz)";
+    const double w = kHomeIcon.w, h = kHomeIcon.h;
+    Svg svg(w, h);
+    svg.add(roundedCard(3, 5, w - 6, h - 8, 24, darker(look->colour, 0.75), "#000", 0));
+    svg.add(roundedCard(3, 2, w - 6, h - 8, 24, look->colour, "#FFFFFF", 4));
+    svg.add(art_.place(look->art, (w - 76) / 2, 10, 76));
+    const std::string label = quiz ? look->quizLabel : look->label;
+    svg.add(text(w / 2, h - 18, fit(label, 24, w - 24), escapeXml(label), "#3A3A3A", "middle", kRoundFont, 700,
+                 "stroke=\"#FFFFFF\" stroke-width=\"4\" paint-order=\"stroke\""));
+    if (quiz) {
+        svg.add("<circle cx=\"" + num(w - 28) + "\" cy=\"28\" r=\"21\" fill=\"#FF7043\" stroke=\"#FFFFFF\" "
+                "stroke-width=\"3\"/>");
+        svg.add(text(w - 28, 38, 30, "?", "#FFFFFF", "middle", kRoundFont, 700));
+    }
+    const std::string source = look->art.kind == Art::Kind::Emoji ? artSource(look->art) : "drawn by tumbletot-content";
+    return image(f, svg, source, look->art.kind == Art::Kind::Emoji ? kTwemojiLicence : kOwnLicence,
+                 std::string(quiz ? "quiz" : "learning") + " icon for " + theme.key);
+}
+
+Job Planner::planOne(const content::RequiredFile& f) const {
+    switch (f.kind) {
+        case content::Kind::Font: {
+            Job job;
+            job.required = f;
+            job.relativePath = f.folder + "/" + f.file;
+            job.copyFrom = sources_.markerFont;
+            job.source = "Permanent Marker (@expo-google-fonts/permanent-marker)";
+            job.licence = "Apache-2.0 (font)";
+            job.how = "copied as it is under the name the scenes ask for";
+            return job;
+        }
+        case content::Kind::Sound:
+            if (f.role == "ui") return uiSound(f);
+            if (f.role == "prompt") return prompt(f);
+            return itemSound(f);
+        case content::Kind::Image:
+            if (f.role == "ui") return uiImage(f);
+            if (f.role.rfind("home icon", 0) == 0) return homeIcon(f);
+            return itemPicture(f);
+    }
+    throw std::runtime_error("cannot plan " + f.file);
+}
+
+}  // namespace pack

@@ -1,0 +1,78 @@
+// Turns every file the game asks for (content::requiredContent) into a recipe:
+// an SVG to rasterise, words to speak, notes to play, or a file to copy.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/content_manifest.h"
+#include "tools/content/content_data.h"
+#include "tools/content/svg_art.h"
+
+namespace pack {
+
+using Argv = std::vector<std::string>;
+
+struct Job {
+    content::RequiredFile required;
+    std::string relativePath;               // "img/animal/animal_1.png"
+    std::map<std::string, std::string> inputs;  // files written into the job's work folder
+    std::vector<Argv> steps;                // run in order inside the work folder
+    std::string result;                     // the step output that becomes the file
+    bool toJpeg = false;                    // result is a PNG to re-encode as JPEG
+    std::string copyFrom;                   // or: a file copied as it is
+    // Manifest columns.
+    std::string source, licence, how;
+};
+
+struct Sources {
+    std::string dir;          // content-src
+    std::string roundFont;    // TTF for letters, numbers and facts
+    std::string markerFont;   // shipped as "Marker Felt.ttf"
+};
+
+Sources locateSources(const std::string& dir);
+
+class Planner {
+public:
+    explicit Planner(const Sources& sources);
+    ~Planner();
+    // One job per required file; throws std::runtime_error naming the first file it cannot plan.
+    std::vector<Job> plan() const;
+    Job planOne(const content::RequiredFile& file) const;
+
+private:
+    Job image(const content::RequiredFile& f, const Svg& svg, const std::string& source,
+              const std::string& licence, const std::string& how) const;
+    Job speech(const content::RequiredFile& f, const std::string& words, int speed, int pitch,
+               const std::string& how) const;
+    Job music(const content::RequiredFile& f, const std::string& kind) const;
+
+    Job itemPicture(const content::RequiredFile& f) const;
+    Job itemSound(const content::RequiredFile& f) const;
+    Job prompt(const content::RequiredFile& f) const;
+    Job homeIcon(const content::RequiredFile& f) const;
+    Job uiImage(const content::RequiredFile& f) const;
+    Job uiSound(const content::RequiredFile& f) const;
+
+    Svg letterCard(int item, bool big) const;
+    Svg numberCard(int item, bool big) const;
+    Svg calendarCard(int theme, int item, bool big) const;
+    Svg pictureCard(const ItemData& data, int item, double w, double h, bool caption) const;
+    Svg infoPicture(const std::string& themeKey, const std::string& name, const ItemData& data,
+                    int item) const;
+    double fit(const std::string& s, double size, double maxWidth) const;
+    std::vector<std::string> wrap(const std::string& s, double size, double maxWidth) const;
+
+    const ItemData& itemData(const content::RequiredFile& f, std::string* name) const;
+    std::string artSource(const Art& art) const;
+
+    Sources sources_;
+    ContentData data_;
+    ArtLibrary art_;
+    std::unique_ptr<TextMeasure> measure_;
+};
+
+}  // namespace pack

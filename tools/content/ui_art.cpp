@@ -1,0 +1,308 @@
+// The user-interface pictures and sounds, one recipe per constant of ui_assets.h.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "services/ui_assets.h"
+#include "tools/content/pack_plan.h"
+
+namespace pack {
+
+namespace {
+
+const char* kOwn = "made for this pack (see README)";
+
+// A round, raised button: darker rim below, flat face, soft highlight; symbol drawn in 0..100.
+Svg roundButton(double size, const std::string& face, const std::string& symbol) {
+    Svg svg(size, size);
+    const double s = size / 100.0;
+    std::string g = "<g transform=\"scale(" + num(s) + ")\">";
+    g += "<circle cx=\"50\" cy=\"53\" r=\"46\" fill=\"" + darker(face, 0.68) + "\"/>";
+    g += "<circle cx=\"50\" cy=\"49\" r=\"46\" fill=\"" + face + "\" stroke=\"#FFFFFF\" stroke-width=\"4\"/>";
+    g += "<ellipse cx=\"50\" cy=\"28\" rx=\"28\" ry=\"12\" fill=\"#FFFFFF\" fill-opacity=\"0.25\"/>";
+    g += "<g transform=\"translate(0 -1)\">" + symbol + "</g></g>";
+    svg.add(g);
+    return svg;
+}
+
+std::string strokePath(const std::string& d, const std::string& colour, double width) {
+    return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + num(width) +
+           "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
+}
+
+std::string fillPath(const std::string& d, const std::string& colour) {
+    return "<path d=\"" + d + "\" fill=\"" + colour + "\" stroke=\"" + colour +
+           "\" stroke-width=\"4\" stroke-linejoin=\"round\"/>";
+}
+
+std::string speaker(const std::string& c) { return fillPath("M24 40 H36 L52 26 V74 L36 60 H24 Z", c); }
+std::string gear(const std::string& c) {
+    std::string teeth;
+    for (int i = 0; i < 8; ++i)
+        teeth += "<rect x=\"44\" y=\"16\" width=\"12\" height=\"16\" rx=\"3\" fill=\"" + c + "\" transform=\"rotate(" +
+                 std::to_string(i * 45) + " 50 50)\"/>";
+    return teeth + "<circle cx=\"50\" cy=\"50\" r=\"22\" fill=\"" + c + "\"/><circle cx=\"50\" cy=\"50\" r=\"9\" fill=\"#5C6BC0\"/>";
+}
+std::string star(double cx, double cy, double r, const std::string& c) {
+    std::string p;
+    for (int i = 0; i < 10; ++i) {
+        double rr = i % 2 == 0 ? r : r * 0.45;
+        double a = (-90 + 36.0 * i) * M_PI / 180.0;
+        p += num(cx + rr * std::cos(a)) + "," + num(cy + rr * std::sin(a)) + " ";
+    }
+    return "<polygon points=\"" + p + "\" fill=\"" + c + "\" stroke=\"" + c + "\" stroke-width=\"3\" stroke-linejoin=\"round\"/>";
+}
+
+const std::string kWhite = "#FFFFFF";
+const std::string kDisabledFace = "#B4B4B4";
+const std::string kDisabledSymbol = "#E6E6E6";
+
+// Sky, hills and clouds, drawn calm so that pictures stand out.
+Svg backdrop(double w, double h, const std::string& skyTop, const std::string& skyBottom, bool sun) {
+    Svg svg(w, h);
+    svg.add("<defs><linearGradient id=\"sky\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"" +
+            skyTop + "\"/><stop offset=\"1\" stop-color=\"" + skyBottom + "\"/></linearGradient></defs>");
+    svg.add("<rect width=\"" + num(w) + "\" height=\"" + num(h) + "\" fill=\"url(#sky)\"/>");
+    if (sun) svg.add("<circle cx=\"" + num(w * 0.85) + "\" cy=\"" + num(h * 0.17) + "\" r=\"60\" fill=\"#FFE082\"/>");
+    auto cloud = [&](double x, double y, double s) {
+        svg.add("<g fill=\"#FFFFFF\" fill-opacity=\"0.85\" transform=\"translate(" + num(x) + " " + num(y) + ") scale(" +
+                num(s) + ")\"><ellipse cx=\"0\" cy=\"0\" rx=\"60\" ry=\"26\"/><ellipse cx=\"-30\" cy=\"-14\" rx=\"30\" ry=\"24\"/>"
+                "<ellipse cx=\"20\" cy=\"-22\" rx=\"34\" ry=\"30\"/></g>");
+    };
+    cloud(w * 0.2, h * 0.2, 1.0);
+    cloud(w * 0.62, h * 0.32, 0.8);
+    cloud(w * 0.35, h * 0.46, 0.6);
+    svg.add("<path d=\"M0 " + num(h * 0.80) + " Q" + num(w * 0.25) + " " + num(h * 0.72) + " " + num(w * 0.5) + " " +
+            num(h * 0.79) + " T" + num(w) + " " + num(h * 0.77) + " V" + num(h) + " H0 Z\" fill=\"#AEDB8C\"/>");
+    svg.add("<path d=\"M0 " + num(h * 0.86) + " Q" + num(w * 0.3) + " " + num(h * 0.81) + " " + num(w * 0.6) + " " +
+            num(h * 0.87) + " T" + num(w) + " " + num(h * 0.85) + " V" + num(h) + " H0 Z\" fill=\"#8BC96B\"/>");
+    return svg;
+}
+
+std::string colourfulWord(const std::string& word, int offset) {
+    std::string spans;
+    for (size_t i = 0; i < word.size(); ++i)
+        spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, 1)) +
+                 "</tspan>";
+    return spans;
+}
+
+Svg toggle(bool music, bool on) {
+    const double w = 170, h = 120;
+    Svg svg(w, h);
+    const std::string face = on ? "#66BB6A" : "#BDBDBD";
+    svg.add(roundedCard(3, 6, w - 6, h - 9, 26, darker(face, 0.7), "#000", 0));
+    svg.add(roundedCard(3, 3, w - 6, h - 9, 26, face, "#FFFFFF", 4));
+    std::string icon;
+    if (music) {
+        icon = "<g transform=\"translate(14 10) scale(0.62)\">" +
+               fillPath("M38 70 a10 8 0 1 1 0 -1 V26 L74 18 V62 a10 8 0 1 1 0 -1 V34 L42 41 V70 Z", kWhite) + "</g>";
+    } else {
+        icon = "<g transform=\"translate(10 12) scale(0.62)\">" + speaker(kWhite) +
+               (on ? strokePath("M62 38 Q70 50 62 62 M70 30 Q84 50 70 70", kWhite, 6) : "") + "</g>";
+    }
+    svg.add(icon);
+    if (!on)
+        svg.add(strokePath("M22 26 L66 70", "#E53935", 8));
+    svg.add(text(110, 56, 28, music ? "Music" : "Sound", kWhite, "middle", kRoundFont, 700));
+    svg.add(roundedCard(80, 68, 62, 32, 16, kWhite, "#000", 0));
+    svg.add(text(111, 93, 22, on ? "ON" : "OFF", on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
+    return svg;
+}
+
+}  // namespace
+
+Job Planner::uiImage(const content::RequiredFile& f) const {
+    using Maker = std::function<Svg()>;
+    const std::map<std::string, std::pair<Maker, std::string>> recipes = {
+        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
+        {ui::kWelcomeBackground,
+         {[] {
+              Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
+              svg.add(text(384, 330, 128, colourfulWord("Tumbletot", 0), "#333", "middle", kMarkerFont, 400,
+                           "stroke=\"#FFFFFF\" stroke-width=\"10\" paint-order=\"stroke\""));
+              svg.add(text(384, 400, 40, "learn and play", "#5D4037", "middle", kRoundFont, 600));
+              return svg;
+          },
+          "welcome background with the name"}},
+        {ui::kGameName,
+         {[] {
+              Svg svg(420, 90);
+              svg.add(text(210, 70, 66, colourfulWord("Tumbletot", 2), "#333", "middle", kMarkerFont, 400,
+                           "stroke=\"#FFFFFF\" stroke-width=\"7\" paint-order=\"stroke\""));
+              return svg;
+          },
+          "the name Tumbletot in the marker font"}},
+        {ui::kMakerLogo,
+         {[] {
+              Svg svg(520, 220);
+              // An original mark: a round "q" of two rings and a tail, beside the wordmark.
+              svg.add("<circle cx=\"100\" cy=\"100\" r=\"62\" fill=\"#26A69A\"/><circle cx=\"100\" cy=\"100\" r=\"30\" fill=\"#FFFFFF\"/>"
+                      "<path d=\"M136 140 L170 196\" stroke=\"#FF7043\" stroke-width=\"26\" stroke-linecap=\"round\"/>"
+                      "<circle cx=\"100\" cy=\"100\" r=\"12\" fill=\"#FFCA28\"/>");
+              svg.add(text(188, 128, 92, "quorvex", "#37474F", "start", kRoundFont, 700));
+              svg.add(text(194, 178, 30, "games for little learners", "#26A69A", "start", kRoundFont, 500));
+              return svg;
+          },
+          "maker's wordmark"}},
+        {ui::kLoadingText,
+         {[] {
+              Svg svg(300, 70);
+              svg.add(text(150, 52, 48, colourfulWord("Loading...", 4), "#333", "middle", kRoundFont, 700,
+                           "stroke=\"#FFFFFF\" stroke-width=\"5\" paint-order=\"stroke\""));
+              return svg;
+          },
+          "the word Loading"}},
+        {ui::kBarBack,
+         {[] {
+              Svg svg(400, 34);
+              svg.add(roundedCard(1, 1, 398, 32, 16, "#FFF8E1", "#8D6E63", 3));
+              return svg;
+          },
+          "loading bar back"}},
+        {ui::kBarFill,
+         {[] {
+              Svg svg(400, 34);
+              svg.add("<defs><linearGradient id=\"fill\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"#9CCC65\"/>"
+                      "<stop offset=\"1\" stop-color=\"#43A047\"/></linearGradient></defs>");
+              svg.add(roundedCard(4, 4, 392, 26, 13, "url(#fill)", "#000", 0));
+              return svg;
+          },
+          "loading bar fill"}},
+        {ui::kSettingButton, {[] { return roundButton(90, "#5C6BC0", gear(kWhite)); }, "round button with a gear"}},
+        {ui::kBack,
+         {[] { return roundButton(96, "#FF7043", strokePath("M72 50 H32 M50 30 L30 50 L50 70", kWhite, 10)); },
+          "round button with a back arrow"}},
+        {ui::kNext, {[] { return roundButton(96, "#42A5F5", fillPath("M40 28 L68 50 L40 72 Z", kWhite)); }, "next"}},
+        {ui::kNextDisabled,
+         {[] { return roundButton(96, kDisabledFace, fillPath("M40 28 L68 50 L40 72 Z", kDisabledSymbol)); },
+          "next, greyed"}},
+        {ui::kPrevious, {[] { return roundButton(96, "#42A5F5", fillPath("M60 28 L32 50 L60 72 Z", kWhite)); }, "previous"}},
+        {ui::kPreviousDisabled,
+         {[] { return roundButton(96, kDisabledFace, fillPath("M60 28 L32 50 L60 72 Z", kDisabledSymbol)); },
+          "previous, greyed"}},
+        {ui::kSoundOn,
+         {[] { return roundButton(90, "#26A69A", speaker(kWhite) + strokePath("M62 38 Q70 50 62 62 M70 30 Q84 50 70 70", kWhite, 6)); },
+          "speaker with sound waves"}},
+        {ui::kSoundOff,
+         {[] { return roundButton(90, "#9E9E9E", speaker(kWhite) + strokePath("M62 40 L80 60 M80 40 L62 60", kWhite, 7)); },
+          "speaker crossed out"}},
+        {ui::kAutoPlay,
+         {[] {
+              return roundButton(90, "#AB47BC",
+                                 strokePath("M72 34 A26 26 0 1 0 76 54", kWhite, 7) + fillPath("M66 24 L80 36 L64 40 Z", kWhite) +
+                                     fillPath("M43 38 L62 50 L43 62 Z", kWhite));
+          },
+          "play inside a circling arrow (slide show)"}},
+        {ui::kAutoplayPlay, {[] { return roundButton(120, "#66BB6A", fillPath("M40 28 L72 50 L40 72 Z", kWhite)); }, "play"}},
+        {ui::kWelcomePlay,
+         {[] { return roundButton(240, "#66BB6A", fillPath("M40 27 L74 50 L40 73 Z", kWhite)); }, "big play button"}},
+        {ui::kGoogleButton,
+         {[] { return roundButton(96, "#FFA726", text(50, 67, 50, "?", kWhite, "middle", kRoundFont, 700)); }, "help (question mark)"}},
+        {ui::kFacebookButton,
+         {[] { return roundButton(96, "#3B5998", text(52, 70, 56, "f", kWhite, "middle", kRoundFont, 700)); }, "letter f"}},
+        {ui::kFacebook,
+         {[] { return roundButton(110, "#3B5998", text(52, 70, 56, "f", kWhite, "middle", kRoundFont, 700)); }, "letter f"}},
+        {ui::kFacebookDisabled,
+         {[] { return roundButton(110, kDisabledFace, text(52, 70, 56, "f", kDisabledSymbol, "middle", kRoundFont, 700)); },
+          "letter f, greyed"}},
+        {ui::kRateUs, {[] { return roundButton(110, "#FFCA28", star(50, 52, 30, kWhite)); }, "star"}},
+        {ui::kCloseButton,
+         {[] { return roundButton(80, "#E53935", strokePath("M34 34 L66 66 M66 34 L34 66", kWhite, 11)); }, "cross"}},
+        {ui::kOtherGames,
+         {[] {
+              std::string tiles;
+              const char* colours[] = {"#FFCA28", "#66BB6A", "#42A5F5", "#EF5350"};
+              for (int i = 0; i < 4; ++i)
+                  tiles += "<rect x=\"" + num(28 + (i % 2) * 24) + "\" y=\"" + num(28 + (i / 2) * 24) +
+                           "\" width=\"20\" height=\"20\" rx=\"5\" fill=\"" + colours[i] + "\"/>";
+              return roundButton(100, "#7E57C2", tiles);
+          },
+          "four coloured tiles (more games)"}},
+        {ui::kPopupBackground,
+         {[] {
+              Svg svg(600, 700);
+              svg.add(roundedCard(6, 14, 588, 680, 48, "#C77A3A", "#000", 0));
+              svg.add(roundedCard(6, 6, 588, 680, 48, "#FFF6E0", "#F08A24", 10));
+              svg.add(roundedCard(30, 220, 540, 330, 26, "#FFFFFF", "#F5D6A8", 3));
+              svg.add(text(300, 76, 42, "Settings", "#D35400", "middle", kRoundFont, 700));
+              return svg;
+          },
+          "settings panel"}},
+        {ui::kEffectsOn, {[] { return toggle(false, true); }, "sound toggle, on"}},
+        {ui::kEffectsOff, {[] { return toggle(false, false); }, "sound toggle, off"}},
+        {ui::kMusicOn, {[] { return toggle(true, true); }, "music toggle, on"}},
+        {ui::kMusicOff, {[] { return toggle(true, false); }, "music toggle, off"}},
+        {ui::kQuizBackground1,
+         {[] {
+              Svg svg(560, 620);
+              svg.add(roundedCard(4, 12, 552, 604, 60, "#E0A35A", "#000", 0));
+              svg.add(roundedCard(4, 4, 552, 604, 60, "#FFF3D6", "#FFB74D", 8));
+              for (auto [x, y] : {std::pair{60, 60}, {500, 60}, {60, 552}, {500, 552}})
+                  svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"14\" fill=\"#FFCC80\"/>");
+              return svg;
+          },
+          "die-face board (letters and colours)"}},
+        {ui::kQuizBackground2,
+         {[] {
+              Svg svg(560, 620);
+              svg.add(roundedCard(4, 12, 552, 604, 60, "#7FA8D6", "#000", 0));
+              svg.add(roundedCard(4, 4, 552, 604, 60, "#E3F1FF", "#64B5F6", 8));
+              for (auto [x, y] : {std::pair{60, 60}, {500, 60}, {60, 552}, {500, 552}})
+                  svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"14\" fill=\"#90CAF9\"/>");
+              return svg;
+          },
+          "die-face board (numbers)"}},
+    };
+    if (f.file == ui::kPlaceholder) {
+        Svg svg(400, 410);
+        svg.add(roundedCard(0, 0, 400, 410, 0, "#E1F5FE", "#000", 0));
+        svg.add(roundedCard(12, 12, 376, 386, 30, "#FFFFFF", "#4FC3F7", 6));
+        svg.add(text(200, 92, 54, colourfulWord("Tumbletot", 1), "#333", "middle", kMarkerFont, 400));
+        const char* codes[] = {"1f981", "1f34e", "1f697", "1f33b"};
+        for (int i = 0; i < 4; ++i) {
+            Art a;
+            a.kind = Art::Kind::Emoji;
+            a.name = codes[i];
+            svg.add(art_.place(a, 40 + (i % 2) * 170, 120 + (i / 2) * 130, 120));
+        }
+        return image(f, svg, "Twemoji 1f981, 1f34e, 1f697, 1f33b (@twemoji/svg)", "CC-BY-4.0 (Twemoji graphics)",
+                     "placeholder poster");
+    }
+    auto it = recipes.find(f.file);
+    if (it == recipes.end()) throw std::runtime_error("no recipe for the user-interface image " + f.file);
+    return image(f, it->second.first(), "drawn by tumbletot-content", kOwn, it->second.second);
+}
+
+Job Planner::uiSound(const content::RequiredFile& f) const {
+    if (f.file == ui::kPraise)
+        return speech(f,
+                      "<speak><prosody pitch=\"+20%\" rate=\"95%\">Well done!</prosody> "
+                      "<prosody pitch=\"+5%\">You found it!</prosody></speak>",
+                      125, 60, "praise \"Well done! You found it!\"");
+    if (f.file == ui::kTryAgain)
+        return speech(f, "<speak><prosody rate=\"85%\">Oops!</prosody> <prosody pitch=\"-5%\">Try again.</prosody></speak>",
+                      115, 50, "gentle \"Oops! Try again.\"");
+    if (f.file == ui::kWelcomeMusic) return music(f, "welcome");
+    if (f.file == ui::kWinMusic) return music(f, "win");
+    if (f.file == ui::kLoseMusic) return music(f, "lose");
+    if (f.file == ui::kClick || f.file == ui::kLevelClick) {
+        const bool bright = f.file == ui::kLevelClick;
+        Job job;
+        job.required = f;
+        job.relativePath = f.folder + "/" + f.file;
+        job.steps.push_back({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", "click.wav", "synth",
+                             bright ? "0.09" : "0.05", "sine", bright ? "880:1760" : "1300", "fade", "q", "0.003",
+                             bright ? "0.09" : "0.05", bright ? "0.06" : "0.04", "gain", "-6", "pad", "0", "0.05"});
+        job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "click.wav", "click.mp3"});
+        job.result = "click.mp3";
+        job.source = "synthesised for this pack";
+        job.licence = kOwn;
+        job.how = std::string(bright ? "rising two-octave blip" : "short soft tick") + " made with sox, MP3 with lame";
+        return job;
+    }
+    throw std::runtime_error("no recipe for the user-interface sound " + f.file);
+}
+
+}  // namespace pack
