@@ -23,7 +23,8 @@ int FramePacer::stepsDue(double now) {
         start(now);
         return 0;
     }
-    if (now > last_) pending_ += now - last_;  // a clock that steps back adds nothing
+    if (now <= last_) return 0;  // a clock that steps back adds nothing, and loses nothing
+    pending_ += now - last_;
     last_ = now;
     // A tiny tolerance keeps 1/60 s of real time, measured in binary fractions,
     // from coming out as 0.9999999 of a step.

@@ -1,0 +1,551 @@
+// The desktop window under a virtual X server (Xvfb, started here when no
+// display is set): size, drawing and read-back, input and lifecycle events,
+// resizing under the no-border policy, and the error without a display.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdl/window_frontend.h"
+#include "tt/director.h"
+
+namespace fs = std::filesystem;
+using tt::Color4B;
+using tt::Vec2;
+using tt_sdl::WindowFrontend;
+
+namespace {
+
+// A virtual X server of our own, so the test needs no real display.
+class VirtualDisplay {
+public:
+    bool start(std::string& error) {
+        int fds[2];
+        if (pipe(fds) != 0) return fail(error, "pipe");
+        pid_ = fork();
+        if (pid_ < 0) return fail(error, "fork");
+        if (pid_ == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return fail(error, "Xvfb did not start");
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    static bool fail(std::string& error, const char* what) {
+        error = what;
+        return false;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct RecordingSink : player::EventSink {
+    std::vector<std::string> log;
+    std::vector<Vec2> points;
+    void touchDown(Vec2 p) override { add("down", p); }
+    void touchMove(Vec2 p) override { add("move", p); }
+    void touchUp(Vec2 p) override { add("up", p); }
+    void keyReleased(int code) override { log.push_back("key " + std::to_string(code)); }
+    void background() override { log.push_back("background"); }
+    void foreground() override { log.push_back("foreground"); }
+    void quit() override { log.push_back("quit"); }
+    void add(const char* what, Vec2 p) {
+        log.push_back(what);
+        points.push_back(p);
+    }
+};
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        savedDisplay_ = display ? display : "";
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        savedDriver_ = driver ? driver : "";
+        if (!display || !*display) {
+            std::string error;
+            server_ = std::make_unique<VirtualDisplay>();
+            if (!server_->start(error)) {
+                setupError_ = "no display and no Xvfb: " + error;
+                server_.reset();
+                return;
+            }
+            setenv("DISPLAY", server_->display().c_str(), 1);
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    static void TearDownTestSuite() {
+        if (server_) server_->stop();
+        server_.reset();
+        restore("DISPLAY", savedDisplay_);
+        restore("SDL_VIDEODRIVER", savedDriver_);
+    }
+    static void restore(const char* name, const std::string& value) {
+        if (value.empty()) {
+            unsetenv(name);
+        } else {
+            setenv(name, value.c_str(), 1);
+        }
+    }
+
+    void SetUp() override {
+        if (!setupError_.empty()) GTEST_SKIP() << setupError_;
+        tt::Director::reset();
+        dir_ = fs::temp_directory_path() /
+               ("tt_sdl_window_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        tt::Director::reset();
+        fs::remove_all(dir_);
+    }
+
+    std::unique_ptr<WindowFrontend> openWindow(player::Options options = {}) {
+        auto frontend = std::make_unique<WindowFrontend>(options);
+        EXPECT_TRUE(frontend->valid()) << frontend->error();
+        if (!frontend->valid()) return nullptr;
+        view_ = frontend->createView("Tumbletot");
+        view_->setDesignResolutionSize(768, 1024, tt::ResolutionPolicy::NO_BORDER);
+        tt::Director::getInstance()->setOpenGLView(view_);
+        settle(*frontend);
+        return frontend;
+    }
+
+    // Lets the X server map the window and deliver what it has to say.
+    static void settle(WindowFrontend& frontend, int ms = 200) {
+        RecordingSink ignored;
+        for (int waited = 0; waited < ms; waited += 10) {
+            frontend.pollEvents(ignored);
+            SDL_Delay(10);
+        }
+    }
+
+    static void drawTestFrame(tt::RenderDevice& device) {
+        const int w = device.targetWidth(), h = device.targetHeight();
+        device.beginFrame(Color4B(0, 0, 200, 255));
+        quad(device, 0, 0, w / 2.0f, h / 4.0f, Color4B(255, 0, 0, 255));
+        quad(device, w / 2.0f, h / 2.0f, static_cast<float>(w), static_cast<float>(h),
+             Color4B(0, 255, 0, 255));
+        device.endFrame();
+    }
+
+    static void quad(tt::RenderDevice& device, float x0, float y0, float x1, float y1, Color4B c) {
+        const tt::Vertex v[4] = {{x0, y0, 0, 0, c}, {x1, y0, 1, 0, c}, {x1, y1, 1, 1, c}, {x0, y1, 0, 1, c}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        device.drawTriangles(nullptr, v, 4, indices, 6);
+    }
+
+    static Rgb pixel(SDL_Surface* rgba, int x, int y) {
+        const uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+    static SDL_Surface* loadRgba(const std::string& file) {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        if (!loaded) return nullptr;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        return rgba;
+    }
+
+    // The four regions of drawTestFrame, probed at their centres.
+    static void expectTestFrame(SDL_Surface* image, int originX, int originY, int w, int h) {
+        struct Probe {
+            float fx, fy;
+            Rgb colour;
+            const char* what;
+        };
+        const Probe probes[] = {{0.25f, 0.125f, {255, 0, 0}, "red band, top left"},
+                                {0.75f, 0.125f, {0, 0, 200}, "clear colour, top right"},
+                                {0.25f, 0.75f, {0, 0, 200}, "clear colour, bottom left"},
+                                {0.75f, 0.75f, {0, 255, 0}, "green block, bottom right"}};
+        for (const Probe& probe : probes) {
+            SCOPED_TRACE(probe.what);
+            const Rgb got = pixel(image, originX + static_cast<int>(probe.fx * w),
+                                  originY + static_cast<int>(probe.fy * h));
+            EXPECT_NEAR(got.r, probe.colour.r, 2);
+            EXPECT_NEAR(got.g, probe.colour.g, 2);
+            EXPECT_NEAR(got.b, probe.colour.b, 2);
+        }
+    }
+
+    void push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&event);
+    }
+
+    fs::path dir_;
+    tt::Ptr<tt::View> view_;
+    static std::unique_ptr<VirtualDisplay> server_;
+    static std::string setupError_, savedDisplay_, savedDriver_;
+};
+
+std::unique_ptr<VirtualDisplay> SdlWindowTest::server_;
+std::string SdlWindowTest::setupError_, SdlWindowTest::savedDisplay_, SdlWindowTest::savedDriver_;
+
+TEST(WindowSizeTest, DesignAreaFitsTheUsableDisplay) {
+    struct Case {
+        int usableW, usableH, w, h;
+    };
+    const Case cases[] = {
+        {1280, 1024, 768, 1024},  // exactly the design size
+        {1920, 1050, 787, 1050},  // fractional scale up to the usable height
+        {3840, 2100, 1575, 2100},
+        {1366, 728, 546, 728},    // a small laptop: scaled down
+        {600, 2000, 600, 800},    // a narrow display limits by width
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        WindowFrontend::fitDesignArea(c.usableW, c.usableH, w, h);
+        EXPECT_EQ(w, c.w) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(h, c.h) << c.usableW << "x" << c.usableH;
+    }
+}
+
+TEST_F(SdlWindowTest, OpensAPortraitWindowThatFitsTheDisplay) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    SDL_Window* window = frontend->window();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Tumbletot");
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_LE(h, usable.h);
+    EXPECT_NEAR(static_cast<double>(w) / h, 0.75, 0.01) << w << "x" << h;
+    EXPECT_GE(h, usable.h - 2) << "as large as fits";
+    EXPECT_EQ(view_->getFrameSize(), tt::Size(static_cast<float>(frontend->renderDevice().targetWidth()),
+                                              static_cast<float>(frontend->renderDevice().targetHeight())));
+    EXPECT_TRUE(frontend->realTime());
+    const double before = frontend->secondsNow();
+    SDL_Delay(20);
+    EXPECT_GT(frontend->secondsNow() - before, 0.015);
+    std::cout << "renderer: " << frontend->rendererName() << (frontend->hasVsync() ? " with" : " without")
+              << " vsync, window " << w << "x" << h << "\n";
+}
+
+TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    tt::RenderDevice& device = frontend->renderDevice();
+    const int w = device.targetWidth(), h = device.targetHeight();
+    drawTestFrame(device);
+    std::string error;
+    const std::string shot = (dir_ / "device.png").string();
+    ASSERT_TRUE(device.saveScreenshot(shot, error)) << error;
+    frontend->present();
+    settle(*frontend, 300);
+
+    SDL_Surface* fromDevice = loadRgba(shot);
+    ASSERT_NE(fromDevice, nullptr);
+    EXPECT_EQ(fromDevice->w, w);
+    EXPECT_EQ(fromDevice->h, h);
+    {
+        SCOPED_TRACE("read back from the window renderer");
+        expectTestFrame(fromDevice, 0, 0, w, h);
+    }
+    SDL_FreeSurface(fromDevice);
+
+    // What the X server shows, taken by an outside tool.
+    if (std::system("command -v import >/dev/null 2>&1") != 0) {
+        std::cout << "imagemagick's import not on PATH: the outside screenshot is skipped\n";
+    } else {
+        const std::string screen = (dir_ / "screen.png").string();
+        const std::string command = "import -display " + std::string(std::getenv("DISPLAY")) +
+                                    " -window root '" + screen + "' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        SDL_Surface* fromScreen = loadRgba(screen);
+        ASSERT_NE(fromScreen, nullptr);
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(frontend->window(), &x, &y);
+        SCOPED_TRACE("the X server's screen");
+        expectTestFrame(fromScreen, x, y, w, h);
+        SDL_FreeSurface(fromScreen);
+    }
+
+    // After presenting, the back buffer is gone: the screenshot draws the frame again.
+    int redraws = 0;
+    frontend->sdlDevice().setRedraw([&] {
+        ++redraws;
+        drawTestFrame(device);
+    });
+    const std::string again = (dir_ / "again.png").string();
+    ASSERT_TRUE(device.saveScreenshot(again, error)) << error;
+    EXPECT_EQ(redraws, 1);
+    SDL_Surface* redrawn = loadRgba(again);
+    ASSERT_NE(redrawn, nullptr);
+    SCOPED_TRACE("screenshot after present");
+    expectTestFrame(redrawn, 0, 0, w, h);
+    SDL_FreeSurface(redrawn);
+}
+
+TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(frontend->window(), &windowW, &windowH);
+    ASSERT_EQ(windowW, 768) << "the probes below assume a window at the design size";
+    ASSERT_EQ(windowH, 1024);
+
+    auto mouse = [&](Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = windowId;
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = button ? SDL_BUTTON(button) : 0;
+        } else {
+            e.button.windowID = windowId;
+            e.button.which = which;
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    };
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = windowId;
+        push(e);
+    };
+    auto keyUp = [&](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.keysym.sym = key;
+        push(e);
+    };
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = what;
+        push(e);
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> events;
+        std::vector<std::string> log;
+        std::vector<Vec2> points;
+    };
+    const std::vector<Case> cases = {
+        {"left button is a finger; y goes up in design units",
+         [&] {
+             mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+             mouse(SDL_MOUSEMOTION, 110, 210);
+             mouse(SDL_MOUSEBUTTONUP, 120, 220);
+             mouse(SDL_MOUSEMOTION, 130, 230, 0);  // moving without a button is nothing
+         },
+         {"down", "move", "up"},
+         {{100, 824}, {110, 814}, {120, 804}}},
+        {"other buttons and touch-made mouse events are ignored",
+         [&] {
+             mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);
+             mouse(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_RIGHT);
+             mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+             mouse(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+         },
+         {},
+         {}},
+        {"a second finger waits until the first is lifted",
+         [&] {
+             finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f);
+             finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f);
+             finger(SDL_FINGERMOTION, 2, 0.2f, 0.2f);
+             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);
+             finger(SDL_FINGERUP, 2, 0.2f, 0.2f);
+             mouse(SDL_MOUSEBUTTONDOWN, 1, 1);  // the mouse too
+             finger(SDL_FINGERUP, 1, 0.75f, 0.5f);
+             finger(SDL_FINGERDOWN, 2, 0.25f, 1.0f);
+             finger(SDL_FINGERUP, 2, 0.25f, 1.0f);
+         },
+         {"down", "move", "up", "down", "up"},
+         {{384, 768}, {384, 512}, {576, 512}, {192, 0}, {192, 0}}},
+        {"a release lost outside the window ends the touch",
+         [&] {
+             mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+             mouse(SDL_MOUSEMOTION, 200, 100, 0);
+             mouse(SDL_MOUSEBUTTONDOWN, 300, 100);
+             mouse(SDL_MOUSEBUTTONDOWN, 400, 100);
+             mouse(SDL_MOUSEBUTTONUP, 400, 100);
+         },
+         {"down", "up", "down", "up", "down", "up"},
+         {{100, 924}, {200, 924}, {300, 924}, {300, 924}, {400, 924}, {400, 924}}},
+        {"Escape, Backspace and Back are the Back key; others keep their code",
+         [&] {
+             keyUp(SDLK_ESCAPE);
+             keyUp(SDLK_BACKSPACE);
+             keyUp(SDLK_AC_BACK);
+             keyUp(SDLK_a);
+             keyUp(SDLK_F5);
+         },
+         {"key 6", "key 6", "key 6", "key " + std::to_string(SDLK_a), "key " + std::to_string(SDLK_F5)},
+         {}},
+        {"minimised is background once, restored is foreground once",
+         [&] {
+             windowEvent(SDL_WINDOWEVENT_SHOWN);  // not after a background: nothing
+             windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+             windowEvent(SDL_WINDOWEVENT_HIDDEN);
+             windowEvent(SDL_WINDOWEVENT_RESTORED);
+             windowEvent(SDL_WINDOWEVENT_SHOWN);
+         },
+         {"background", "foreground"},
+         {}},
+        {"a touch held while the window hides is lifted first",
+         [&] {
+             mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+             windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+             mouse(SDL_MOUSEBUTTONUP, 100, 200);
+         },
+         {"down", "up", "background"},
+         {{100, 824}, {100, 824}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        c.events();
+        EXPECT_TRUE(frontend->pollEvents(sink));
+        EXPECT_EQ(sink.log, c.log);
+        ASSERT_EQ(sink.points.size(), c.points.size());
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(sink.points[i].x, c.points[i].x, 0.01) << i;
+            EXPECT_NEAR(sink.points[i].y, c.points[i].y, 0.01) << i;
+        }
+        // Leave the window in the foreground with no finger down for the next case.
+        windowEvent(SDL_WINDOWEVENT_RESTORED);
+        RecordingSink rest;
+        frontend->pollEvents(rest);
+    }
+
+    RecordingSink closing;
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(frontend->pollEvents(closing));
+    EXPECT_EQ(closing.log, std::vector<std::string>{"quit"});
+}
+
+TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    struct Case {
+        int w, h;
+        Vec2 topLeftInDesign;  // where the window's top left corner lands
+        tt::Size visible;
+    };
+    const Case cases[] = {
+        {600, 600, {0, 896}, {768, 768}},     // wider than 3:4: top and bottom cropped
+        {300, 800, {192, 1024}, {384, 1024}}, // narrower: the sides cropped
+        {384, 512, {0, 1024}, {768, 1024}},   // the design shape at half size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_SetWindowSize(frontend->window(), c.w, c.h);
+        RecordingSink sink;
+        for (int waited = 0; waited < 2000; waited += 10) {
+            frontend->pollEvents(sink);
+            if (view_->getFrameSize() == tt::Size(static_cast<float>(c.w), static_cast<float>(c.h))) break;
+            SDL_Delay(10);
+        }
+        ASSERT_EQ(view_->getFrameSize(), tt::Size(static_cast<float>(c.w), static_cast<float>(c.h)));
+        EXPECT_NEAR(view_->getVisibleSize().width, c.visible.width, 0.5);
+        EXPECT_NEAR(view_->getVisibleSize().height, c.visible.height, 0.5);
+
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.windowID = SDL_GetWindowID(frontend->window());
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.x = 0;
+        down.button.y = 0;
+        push(down);
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        push(up);
+        sink.points.clear();
+        frontend->pollEvents(sink);
+        ASSERT_EQ(sink.points.size(), 2u);
+        EXPECT_NEAR(sink.points[0].x, c.topLeftInDesign.x, 0.5);
+        EXPECT_NEAR(sink.points[0].y, c.topLeftInDesign.y, 0.5);
+    }
+}
+
+TEST_F(SdlWindowTest, FullscreenCoversTheScreen) {
+    player::Options options;
+    options.fullscreen = true;
+    auto frontend = openWindow(options);
+    ASSERT_TRUE(frontend);
+    EXPECT_TRUE(SDL_GetWindowFlags(frontend->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
+    struct Case {
+        const char* driver;  // "" leaves SDL to pick one
+    };
+    for (const Case& c : {Case{""}, Case{"x11"}}) {
+        SCOPED_TRACE(c.driver);
+        const std::string display = std::getenv("DISPLAY");
+        setenv("DISPLAY", ":9876", 1);
+        if (*c.driver) {
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        std::string error;
+        auto frontend = tt_sdl::makeWindowFrontend(player::Options{}, error);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        EXPECT_EQ(frontend, nullptr);
+        EXPECT_NE(error.find("no display"), std::string::npos) << error;
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
