@@ -42,8 +42,7 @@ bool Session::launch(std::string& error) {
         error = "the application could not be created";
         return false;
     }
-    application->initGLContextAttrs();
-    application->run();
+    application->run();  // asks for the surface attributes, then launches
     nextFrameAt_ = frontend_.secondsNow();
     return true;
 }
