@@ -103,10 +103,6 @@ void HomeLayer::addSpriteTouchEvents(tt::Sprite* icon) {
     // The icon list under the icons must see the same touches to scroll.
     listener->setSwallowTouches(false);
     listener->onTouchBegan = [this, icon](tt::Touch& touch) {
-        // Icons scrolled out of the list's window are hidden, so they cannot be tapped.
-        const tt::Vec2 inList = iconList->convertToNodeSpace(touch.getLocation());
-        const tt::Size window = iconList->getViewSize();
-        if (!tt::Rect(0, 0, window.width, window.height).containsPoint(inList)) return false;
         const tt::Vec2 point = icon->getParent()->convertToNodeSpace(touch.getLocation());
         if (!icon->getBoundingBox().containsPoint(point)) return false;
         tapFlag = true;
