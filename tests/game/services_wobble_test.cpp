@@ -59,9 +59,11 @@ TEST_F(WobbleTest, OneCycleOfTheWelcomeButton) {
 
 TEST_F(WobbleTest, BetweenTheTracksTheSecondTrackWins) {
     startWobble(1.0f, false, 0.0f);
-    until(0.26);  // first track returning from tall, second stretching sideways
+    until(0.26);
+    // Both tracks act now. The first alone would give (1.0, ~1.16); the second
+    // moves from (1.0, 1.2) towards (1.2, 1.0), so its factors sum to 2.2.
     EXPECT_GT(node->getScaleX(), 1.05f);
-    EXPECT_NEAR(node->getScaleY(), 1.0f, 0.012);
+    EXPECT_NEAR(node->getScaleX() + node->getScaleY(), 2.2f, 0.02);
 }
 
 TEST_F(WobbleTest, OnceWithNoPauseEndsAtItsScaleAfterHalfASecond) {
@@ -75,14 +77,28 @@ TEST_F(WobbleTest, OnceWithNoPauseEndsAtItsScaleAfterHalfASecond) {
     EXPECT_FLOAT_EQ(node->getScaleY(), 1.0f);
 }
 
-TEST_F(WobbleTest, HalfScaleStretchesToSixTenths) {
+TEST_F(WobbleTest, HalfScaleStretchesToSixTenthsInEachDirectionInTurn) {
     startWobble(0.5f, false, 0.0f);
-    until(0.2);
-    EXPECT_NEAR(node->getScaleY(), 0.6f, 1e-4);
-    EXPECT_NEAR(node->getScaleX(), 0.5f, 1e-4);
-    until(0.32);
-    EXPECT_NEAR(node->getScaleX(), 0.6f, 1e-4);
-    EXPECT_NEAR(node->getScaleY(), 0.5f, 1e-4);
+    float tallest = 0, widest = 0;
+    double tallestAt = 0, widestAt = 0;
+    while (now() - start < 0.6) {
+        frames(1);
+        if (node->getScaleY() > tallest) {
+            tallest = node->getScaleY();
+            tallestAt = now() - start;
+        }
+        if (node->getScaleX() > widest) {
+            widest = node->getScaleX();
+            widestAt = now() - start;
+        }
+    }
+    EXPECT_NEAR(tallest, 0.6f, 1e-4);
+    EXPECT_NEAR(tallestAt, 0.2, 0.02);
+    EXPECT_NEAR(widest, 0.6f, 0.005);  // reached at 0.32 s, between two frames
+    EXPECT_LE(widest, 0.6f + 1e-4);
+    EXPECT_NEAR(widestAt, 0.32, 0.02);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(node->getScaleY(), 0.5f);
 }
 
 TEST_F(WobbleTest, OnlyTheScaleChanges) {

@@ -1,0 +1,260 @@
+// Whole headless runs: a session in process (trace and screenshot checked), and
+// the built `tumbletot` executable for its exit codes and messages.
+#include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "player/headless_frontend.h"
+#include "player/script.h"
+#include "player/script_runner.h"
+#include "player/session.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const tt::Color4B kBackground(30, 144, 200, 255);
+
+class PlayerRunTest : public tt_test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        writeImage("img/themes/BG.png", 768, 1024, kBackground);
+        work = fs::path(contentDir()).parent_path() /
+               ("tumbletot-run-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(work);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        GameFixture::TearDown();
+    }
+
+    // Runs a script in a session the way the player does; returns the trace lines.
+    std::vector<tt::JsonValue> runInProcess(const std::string& script, int* exitCode = nullptr,
+                                            int width = 768, int height = 1024) {
+        player::Options options;
+        options.headless = true;
+        options.contentDir = contentDir();
+        options.dataDir = (work / "data").string();
+        options.width = width;
+        options.height = height;
+        std::vector<player::Command> commands;
+        std::string error;
+        EXPECT_TRUE(player::parseScript(script, commands, error)) << error;
+
+        std::ostringstream stream;
+        tt::Trace::instance().setStream(&stream);
+        int code = -1;
+        {
+            player::HeadlessFrontend frontend(width, height);
+            EXPECT_TRUE(frontend.valid()) << frontend.error();
+            player::Session session(frontend, options);
+            EXPECT_TRUE(session.launch(error)) << error;
+            code = player::runScript(commands, session).exitCode;
+        }
+        tt::Trace::instance().setStream(nullptr);
+        if (exitCode) *exitCode = code;
+        lastTrace = stream.str();
+
+        std::vector<tt::JsonValue> events;
+        std::istringstream lines(stream.str());
+        std::string line;
+        while (std::getline(lines, line)) {
+            tt::JsonValue value;
+            EXPECT_TRUE(tt::parseJson(line, value, error)) << line;
+            events.push_back(value);
+        }
+        return events;
+    }
+
+    static std::vector<std::string> summary(const std::vector<tt::JsonValue>& events) {
+        std::vector<std::string> out;
+        for (const auto& e : events) {
+            std::string ev = e.get("ev")->text;
+            std::string t = tt::jsonNumber(e.get("t")->number);
+            if (ev == "log") out.push_back(t + " log " + e.get("text")->text);
+            else if (ev == "app") out.push_back(t + " app " + e.get("state")->text);
+            else if (ev == "scene") out.push_back(t + " scene " + e.get("name")->text);
+            else if (ev == "store")
+                out.push_back(t + " store " + e.get("key")->text + "=" +
+                              tt_test::scalarText(*e.get("value")));
+            else if (ev == "host" && e.get("method")->text == "changeScreenName")
+                out.push_back(t + " screen " + e.get("args")->items[0].text);
+        }
+        return out;
+    }
+
+    fs::path work;
+    std::string lastTrace;
+};
+
+TEST_F(PlayerRunTest, LaunchBackgroundForegroundAndAScreenshotOfTheSplash) {
+    const std::string shot = (work / "splash.png").string();
+    int exitCode = -1;
+    auto events = runInProcess("wait 1\nbackground\nwait 0.5\nforeground\nscreenshot " + shot +
+                                   "\nquit\n",
+                               &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    auto lines = summary(events);
+    const std::vector<std::string> expected = {
+        "0 log tumbletot native start-up",
+        "0 app launch",
+        "0 log after revmob delegate",
+        "0 screen Splash Screen",
+        "0 log after revmob delegat001",
+        "0 scene SplashScene",
+        "1 app background",
+        "1.5 app foreground",
+        "1.5 store KEY_AD_COUNT=4",
+    };
+    EXPECT_EQ(lines, expected);
+    for (const auto& e : events) {  // every line starts with t, then ev
+        ASSERT_GE(e.members.size(), 2u);
+        EXPECT_EQ(e.members[0].first, "t");
+        EXPECT_EQ(e.members[1].first, "ev");
+    }
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(image);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 768);
+    EXPECT_EQ(rgba->h, 1024);
+    // A corner away from the logo and the bar shows the splash background.
+    const uint8_t* pixel = static_cast<const uint8_t*>(rgba->pixels) + 10 * rgba->pitch + 10 * 4;
+    EXPECT_NEAR(pixel[0], kBackground.r, 2);
+    EXPECT_NEAR(pixel[1], kBackground.g, 2);
+    EXPECT_NEAR(pixel[2], kBackground.b, 2);
+    SDL_FreeSurface(rgba);
+}
+
+TEST_F(PlayerRunTest, SameScriptSameTrace) {
+    const std::string script = "wait 3.2\ntap 384 512\nwait 0.5\nkey back\nwait 0.5\n";
+    runInProcess(script);
+    const std::string first = lastTrace;
+    // A new process on a fresh installation: ids start again, no stored counter.
+    tt::AudioEngine::reset();
+    tt::resetWarnings();
+    fs::remove_all(work / "data");
+    runInProcess(script);
+    EXPECT_GT(first.size(), 500u);
+    EXPECT_EQ(first, lastTrace);
+}
+
+TEST_F(PlayerRunTest, TheGameEndingEndsTheRun) {
+    // Splash, home, Back opens the welcome scene, Back there ends the game.
+    int exitCode = -1;
+    auto events = runInProcess("wait 3.5\nkey back\nwait 0.5\nkey back\nwait 10\ntap 1 1\n",
+                               &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    auto lines = summary(events);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("app end"), std::string::npos) << lines.back();
+    EXPECT_LT(events.back().get("t")->number, 5.0);  // the 10 s wait was cut short
+}
+
+TEST_F(PlayerRunTest, SettingsWrittenInOneRunAreReadInTheNext) {
+    runInProcess("wait 0.1\nbackground\nforeground\n");
+    std::ifstream in(work / "data" / "settings.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("int KEY_AD_COUNT 4"), std::string::npos) << text.str();
+}
+
+// --- The executable -------------------------------------------------------------------------
+
+#ifdef TUMBLETOT_PLAYER_PATH
+struct Outcome {
+    int exitCode;
+    std::string stderrText;
+};
+
+class PlayerExecutableTest : public PlayerRunTest {
+protected:
+    Outcome runPlayer(const std::string& arguments) {
+        const std::string errors = (work / "stderr.txt").string();
+        std::string command = std::string("'") + TUMBLETOT_PLAYER_PATH + "' " + arguments +
+                              " > '" + (work / "stdout.txt").string() + "' 2> '" + errors + "'";
+        int status = std::system(command.c_str());
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+    std::string writeScript(const std::string& text) {
+        std::string path = (work / ("script" + std::to_string(++scripts) + ".txt")).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string common() const {
+        return "--headless --content '" + contentDir() + "' --data '" + (work / "data").string() +
+               "'";
+    }
+    int scripts = 0;
+};
+
+TEST_F(PlayerExecutableTest, BadScriptLineIsRefusedBeforeAnythingRuns) {
+    const std::string trace = (work / "trace.jsonl").string();
+    auto outcome = runPlayer(common() + " --trace '" + trace + "' --script '" +
+                             writeScript("wait 1\ntap 1\n") + "'");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.stderrText.find("line 2: 'tap' takes 2 numbers, got 1"), std::string::npos)
+        << outcome.stderrText;
+    std::ifstream in(trace);
+    EXPECT_FALSE(in.good() && in.peek() != EOF) << "the game ran";
+}
+
+TEST_F(PlayerExecutableTest, ExitCodes) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {common(), 0, ""},  // no script: the launch alone
+        {common() + " --script '" + writeScript("wait 0.5\nquit\n") + "'", 0, ""},
+        {common() + " --bogus", 2, "unknown option '--bogus'"},
+        {"--headless --content /nonexistent/content", 2, "does not exist"},
+        {common() + " --script /nonexistent/script.txt", 2, "cannot read the script"},
+        {common() + " --script '" + writeScript("screenshot /nonexistent/dir/x.png\n") + "'", 1,
+         "line 1: screenshot /nonexistent/dir/x.png failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        auto outcome = runPlayer(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.stderrText;
+        EXPECT_NE(outcome.stderrText.find(c.message), std::string::npos) << outcome.stderrText;
+    }
+}
+
+TEST_F(PlayerExecutableTest, ScriptFromStandardInputAndTraceToStandardOutput) {
+    const std::string out = (work / "stdout.txt").string();
+    std::string command = "printf 'wait 3.1\\n' | '" + std::string(TUMBLETOT_PLAYER_PATH) + "' " +
+                          common() + " --script - --trace - > '" + out + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line, last;
+    int count = 0;
+    bool home = false;
+    while (std::getline(in, line)) {
+        tt::JsonValue value;
+        std::string error;
+        ASSERT_TRUE(tt::parseJson(line, value, error)) << line;
+        if (value.get("ev")->text == "scene" && value.get("name")->text == "HomeLayer") home = true;
+        ++count;
+    }
+    EXPECT_GT(count, 5);
+    EXPECT_TRUE(home);
+}
+#endif
+
+}  // namespace
