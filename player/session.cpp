@@ -7,6 +7,7 @@
 
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
+#include "sdl/frame_pacer.h"
 #include "tt/tt.h"
 
 namespace player {
@@ -48,7 +49,23 @@ bool Session::launch(std::string& error) {
 }
 
 void Session::runInteractive() {
-    while (!finished()) frame();
+    auto* director = tt::Director::getInstance();
+    // As many engine frames as real time asks for, then one drawing.
+    tt_sdl::FramePacer pacer(frameInterval());
+    pacer.start(frontend_.secondsNow());
+    while (!finished()) {
+        if (!frontend_.pollEvents(*this)) closed_ = true;
+        if (finished()) break;
+        int steps = pacer.stepsDue(frontend_.secondsNow());
+        for (int i = 0; i < steps && !finished(); ++i) {
+            director->tick();
+            director->updateAudio();
+        }
+        director->drawScene();
+        frontend_.present();
+        double wait = pacer.secondsUntilNextStep(frontend_.secondsNow());
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
 }
 
 double Session::frameInterval() const {
