@@ -184,7 +184,7 @@ Job Planner::speech(const content::RequiredFile& f, const std::string& words, in
     speak.insert(speak.end(), {"-w", "speech.wav", words});
     job.steps.push_back(speak);
     // Same loudness for every voice file; a little air before and after.
-    job.steps.push_back({"sox", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "gain",
+    job.steps.push_back({"sox", "-R", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "gain",
                          "-n", "-3", "pad", "0.05", "0.15"});
     job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "voice.wav", "voice.mp3"});
     job.result = "voice.mp3";
@@ -225,20 +225,20 @@ Job Planner::music(const content::RequiredFile& f, const std::string& kind) cons
         tune.bass = "C3:4 G2:2 C3:4";
         tune.beat = 0.35;
         tune.melodyVoice = "sine";
-        tune.gainDb = -10;
+        tune.gainDb = -14;  // sine tones are dense: a lower peak keeps them as loud as the voices
     }
     Job job;
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
     auto renderLine = [&](const std::string& line, const std::string& voice, const std::string& prefix,
                           double level) {
-        Argv concat = {"sox"};
+        Argv concat = {"sox", "-R"};
         int i = 0;
         for (const auto& [note, beats] : parseTune(line)) {
             char name[32];
             std::snprintf(name, sizeof name, "%s%03d.wav", prefix.c_str(), i++);
             const std::string duration = num(beats * tune.beat);
-            Argv step = {"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", name};
+            Argv step = {"sox", "-R", "-n", "-r", "22050", "-c", "1", "-b", "16", name};
             if (note == "R") {
                 step.insert(step.end(), {"trim", "0", duration});
             } else {
@@ -254,7 +254,7 @@ Job Planner::music(const content::RequiredFile& f, const std::string& kind) cons
     };
     renderLine(tune.melody, tune.melodyVoice, "melody", -3);
     renderLine(tune.bass, "sine", "bass", -12);
-    job.steps.push_back({"sox", "-m", "melody.wav", "bass.wav", "mix.wav", "gain", "-n", num(tune.gainDb)});
+    job.steps.push_back({"sox", "-R", "-m", "melody.wav", "bass.wav", "mix.wav", "gain", "-n", num(tune.gainDb)});
     job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "mix.wav", "music.mp3"});
     job.result = "music.mp3";
     job.source = "composed for this pack";

@@ -191,7 +191,7 @@ std::string ArtLibrary::inner(const Art& art) const {
         case Art::Kind::Shape: body = shapeInner(art.name); break;
         case Art::Kind::Text: {
             // A short word in bright letters, each its own colour.
-            const double size = art.name.size() <= 3 ? 15 : 36.0 / art.name.size() * 1.6;
+            const double size = art.name.size() <= 3 ? 19 : 36.0 / art.name.size() * 1.6;
             std::string spans;
             for (size_t i = 0; i < art.name.size(); ++i)
                 spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) * 3 + 1) + "\">" +
@@ -210,9 +210,9 @@ std::string ArtLibrary::inner(const Art& art) const {
     if (art.marked) {
         // A bright dashed ring with a soft halo: "this part".
         body += "<circle cx=\"" + num(art.markX) + "\" cy=\"" + num(art.markY) + "\" r=\"" +
-                num(art.markR) + "\" fill=\"#FFFFFF\" fill-opacity=\"0.25\" stroke=\"#FFFFFF\" stroke-width=\"1.6\"/>";
+                num(art.markR) + "\" fill=\"#FFFFFF\" fill-opacity=\"0.25\" stroke=\"#FFFFFF\" stroke-width=\"2\"/>";
         body += "<circle cx=\"" + num(art.markX) + "\" cy=\"" + num(art.markY) + "\" r=\"" +
-                num(art.markR) + "\" fill=\"none\" stroke=\"#E91E63\" stroke-width=\"0.9\" "
+                num(art.markR) + "\" fill=\"none\" stroke=\"#E91E63\" stroke-width=\"1.2\" "
                 "stroke-dasharray=\"1.6 0.9\"/>";
     }
     return body;
@@ -227,7 +227,7 @@ std::string ArtLibrary::place(const Art& art, double x, double y, double size) c
 std::string ArtLibrary::sourceText(const Art& art) const { return inner(art); }
 
 const std::string& paletteColour(int index) {
-    static const std::vector<std::string> colours = {"#E53935", "#FB8C00", "#FDD835", "#43A047",
+    static const std::vector<std::string> colours = {"#E53935", "#FB8C00", "#F9A825", "#43A047",
                                                      "#1E88E5", "#8E24AA", "#00ACC1", "#D81B60",
                                                      "#7CB342", "#5E35B1", "#F4511E", "#3949AB"};
     return colours[static_cast<size_t>(index) % colours.size()];

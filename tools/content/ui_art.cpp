@@ -282,8 +282,8 @@ Job Planner::uiSound(const content::RequiredFile& f) const {
                       "<prosody pitch=\"+5%\">You found it!</prosody></speak>",
                       125, 60, "praise \"Well done! You found it!\"");
     if (f.file == ui::kTryAgain)
-        return speech(f, "<speak><prosody rate=\"85%\">Oops!</prosody> <prosody pitch=\"-5%\">Try again.</prosody></speak>",
-                      115, 50, "gentle \"Oops! Try again.\"");
+        return speech(f, "<speak>Oops! <prosody pitch=\"-5%\">Try again.</prosody></speak>", 120, 50,
+                      "gentle \"Oops! Try again.\"");
     if (f.file == ui::kWelcomeMusic) return music(f, "welcome");
     if (f.file == ui::kWinMusic) return music(f, "win");
     if (f.file == ui::kLoseMusic) return music(f, "lose");
@@ -292,7 +292,7 @@ Job Planner::uiSound(const content::RequiredFile& f) const {
         Job job;
         job.required = f;
         job.relativePath = f.folder + "/" + f.file;
-        job.steps.push_back({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", "click.wav", "synth",
+        job.steps.push_back({"sox", "-R", "-n", "-r", "22050", "-c", "1", "-b", "16", "click.wav", "synth",
                              bright ? "0.09" : "0.05", "sine", bright ? "880:1760" : "1300", "fade", "q", "0.003",
                              bright ? "0.09" : "0.05", bright ? "0.06" : "0.04", "gain", "-6", "pad", "0", "0.05"});
         job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "click.wav", "click.mp3"});
