@@ -11,10 +11,12 @@ namespace player {
 
 namespace {
 
+// The same blanks as the word splitter (isspace), so a trimmed line that is not
+// empty always has a first word.
 std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r");
+    size_t begin = text.find_first_not_of(" \t\r\f\v");
     if (begin == std::string::npos) return {};
-    size_t end = text.find_last_not_of(" \t\r");
+    size_t end = text.find_last_not_of(" \t\r\f\v");
     return text.substr(begin, end - begin + 1);
 }
 

@@ -89,6 +89,50 @@ bool looksLikeJpeg(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+// A few bytes of header can claim billions of pixels, and the decoders allocate
+// the whole picture up front: such files are refused before decoding.
+constexpr long long kLargestPictureSide = 8192;
+
+bool pngSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return true;
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
+    auto word = [&bytes](size_t at) {
+        return (static_cast<long long>(bytes[at]) << 24) | (bytes[at + 1] << 16) |
+               (bytes[at + 2] << 8) | bytes[at + 3];
+    };
+    return word(16) <= kLargestPictureSide && word(20) <= kLargestPictureSide;
+}
+
+// The frame header (SOFn) of a JPEG holds its size; segments before it are skipped.
+bool jpegSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
+    size_t at = 2;
+    while (at + 3 < bytes.size()) {
+        if (bytes[at] != 0xFF) return false;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 8 >= bytes.size()) return false;
+            const long long height = (bytes[at + 5] << 8) | bytes[at + 6];
+            const long long width = (bytes[at + 7] << 8) | bytes[at + 8];
+            return width <= kLargestPictureSide && height <= kLargestPictureSide;
+        }
+        if (length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return false;
@@ -204,9 +248,19 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::loadImage(const std::string& path)
     if (!renderer_ || path.empty()) return nullptr;
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes)) return nullptr;
-    if (looksLikeJpeg(bytes) && !jpegIsComplete(bytes.data(), bytes.size())) return nullptr;
+    if (looksLikeJpeg(bytes) &&
+        (!jpegIsComplete(bytes.data(), bytes.size()) || !jpegSizeIsAcceptable(bytes)))
+        return nullptr;
+    if (!pngSizeIsAcceptable(bytes)) return nullptr;
+    // The game ships PNG and JPEG only; SDL_image's other decoders (SVG, TGA, ...)
+    // are not offered files that merely start with their magic.
+    const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    if (!png && !looksLikeJpeg(bytes)) return nullptr;
     SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return makeTexture(memory ? IMG_Load_RW(memory, 1) : nullptr);
+    if (!memory) return nullptr;
+    SDL_Surface* decoded = png ? IMG_LoadPNG_RW(memory) : IMG_LoadJPG_RW(memory);
+    SDL_RWclose(memory);
+    return makeTexture(decoded);
 }
 
 TTF_Font* SdlRenderDevice::font(const std::string& path, int pointSize) {
