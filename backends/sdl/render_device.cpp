@@ -316,53 +316,90 @@ void SdlRenderDevice::beginFrame(tt::Color4B clear) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+namespace {
+
+constexpr int kQuadPattern[6] = {0, 1, 2, 0, 2, 3};
+
+bool isQuadList(int vertexCount, const int* indices, int indexCount) {
+    if (vertexCount % 4 != 0 || indexCount != vertexCount / 4 * 6) return false;
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] != i / 6 * 4 + kQuadPattern[i % 6]) return false;
+    }
+    return true;
+}
+
+// Rewrites an upright rectangle as top left, top right, bottom right, bottom
+// left: the order in which SDL's software renderer recognises two triangles as
+// one rectangle and copies or fills it directly, instead of rasterising
+// triangles or taking its slow mirrored-copy path. False (and `out` untouched)
+// for anything rotated, sheared or textured against the grain.
+bool uprightQuad(const tt::Vertex* in, bool textured, tt::Vertex* out) {
+    float minX = in[0].x, maxX = minX, minY = in[0].y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, in[i].x);
+        maxX = std::max(maxX, in[i].x);
+        minY = std::min(minY, in[i].y);
+        maxY = std::max(maxY, in[i].y);
+    }
+    if (!(maxX > minX && maxY > minY)) return false;
+    const tt::Vertex* corner[4] = {nullptr, nullptr, nullptr, nullptr};  // TL, TR, BR, BL
+    for (int i = 0; i < 4; ++i) {
+        const bool left = in[i].x == minX, right = in[i].x == maxX;
+        const bool top = in[i].y == minY, bottom = in[i].y == maxY;
+        if (!(left || right) || !(top || bottom)) return false;
+        const int slot = top ? (left ? 0 : 1) : (left ? 3 : 2);
+        if (corner[slot]) return false;
+        corner[slot] = &in[i];
+    }
+    const bool alignedUV = corner[0]->u == corner[3]->u && corner[1]->u == corner[2]->u &&
+                           corner[0]->v == corner[1]->v && corner[3]->v == corner[2]->v;
+    if (textured &&
+        (!alignedUV || !(corner[1]->u > corner[0]->u) || !(corner[3]->v > corner[0]->v))) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) out[i] = *corner[i];
+    return true;
+}
+
+}  // namespace
+
 void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices,
                                     int vertexCount, const int* indices, int indexCount) {
     if (!renderer_ || clippedAway_ || !vertices || vertexCount <= 0 || !indices || indexCount < 3) {
         return;
     }
     SDL_Texture* native = nullptr;
-    const tt::Vertex* drawn = vertices;
-    tt::Vertex snapped[4];
+    const SdlTexture* own = nullptr;
     if (texture) {
-        auto* own = dynamic_cast<const SdlTexture*>(texture);
+        own = dynamic_cast<const SdlTexture*>(texture);
         if (!own || own->owner() != owner_.get()) {
             tt::warnOnce("sdl:foreign-texture", "a texture made for another target was not drawn");
             return;
         }
         native = own->native();
-        if (software_ && vertexCount == 4 && indexCount == 6) {
-            // An upright quad showing the whole picture: snap it to whole pixels
-            // and draw a copy already at that size.
-            float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
-            for (int i = 1; i < 4; ++i) {
-                minX = std::min(minX, vertices[i].x);
-                maxX = std::max(maxX, vertices[i].x);
-                minY = std::min(minY, vertices[i].y);
-                maxY = std::max(maxY, vertices[i].y);
-            }
-            int corners = 0;
-            bool upright = maxX > minX && maxY > minY;
-            for (int i = 0; i < 4 && upright; ++i) {
-                const tt::Vertex& v = vertices[i];
-                const bool left = v.x == minX, top = v.y == minY;
-                upright = (left || v.x == maxX) && (top || v.y == maxY) &&
-                          v.u == (left ? 0.0f : 1.0f) && v.v == (top ? 0.0f : 1.0f);
-                corners |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
-            }
-            if (upright && corners == 0xF) {
-                const float x0 = std::round(minX), y0 = std::round(minY);
-                const int w = static_cast<int>(std::lround(maxX - minX));
-                const int h = static_cast<int>(std::lround(maxY - minY));
-                if (w > 0 && h > 0) {
-                    for (int i = 0; i < 4; ++i) {
-                        snapped[i] = vertices[i];
-                        snapped[i].x = vertices[i].x == minX ? x0 : x0 + static_cast<float>(w);
-                        snapped[i].y = vertices[i].y == minY ? y0 : y0 + static_cast<float>(h);
-                    }
-                    drawn = snapped;
-                    native = own->forDestinationSize(w, h);
-                }
+    }
+    const tt::Vertex* drawn = vertices;
+    if (software_ && isQuadList(vertexCount, indices, indexCount)) {
+        scratch_.assign(vertices, vertices + vertexCount);
+        for (int quad = 0; quad < vertexCount; quad += 4) {
+            uprightQuad(vertices + quad, native != nullptr, scratch_.data() + quad);
+        }
+        drawn = scratch_.data();
+        tt::Vertex* v = scratch_.data();
+        if (own && vertexCount == 4 && v[0].u == 0 && v[0].v == 0 && v[2].u == 1 && v[2].v == 1 &&
+            v[1].y == v[0].y && v[3].x == v[0].x) {
+            // The whole picture upright: snap it to whole pixels and draw a copy
+            // already at that size.
+            const float x0 = std::round(v[0].x), y0 = std::round(v[0].y);
+            const int w = static_cast<int>(std::lround(v[2].x - v[0].x));
+            const int h = static_cast<int>(std::lround(v[2].y - v[0].y));
+            if (w > 0 && h > 0) {
+                const float x1 = x0 + static_cast<float>(w), y1 = y0 + static_cast<float>(h);
+                v[0].x = v[3].x = x0;
+                v[1].x = v[2].x = x1;
+                v[0].y = v[1].y = y0;
+                v[2].y = v[3].y = y1;
+                native = own->forDestinationSize(w, h);
             }
         }
     }

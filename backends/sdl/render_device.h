@@ -112,6 +112,7 @@ private:
     std::shared_ptr<SdlTexture::Owner> owner_;
     bool software_ = false;
     bool clippedAway_ = false;  // the innermost clip is empty
+    std::vector<tt::Vertex> scratch_;  // quads reordered for the software renderer
     std::vector<SDL_Rect> clips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the font did not open
     bool frameKept_ = false;

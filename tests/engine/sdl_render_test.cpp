@@ -297,6 +297,73 @@ TEST_F(SdlRenderTest, ScaledCopyLooksLikeTheScaledDraw) {
     EXPECT_TRUE(sdlTexture->hasScaledCopy());
 }
 
+TEST_F(SdlRenderTest, CornerOrderAndMirroringShowThePictureTheRightWayRound) {
+    // The same upright picture given from any starting corner looks the same;
+    // texture coordinates running right to left mirror it.
+    SoftwareRenderDevice device(40, 40);
+    auto picture = device.loadImage(writeFixturePng("quadrants.png", 64, 64));
+    ASSERT_NE(picture, nullptr);
+    const Color4B white(255, 255, 255, 255);
+    const Vertex tl{4, 4, 0, 0, white}, tr{36, 4, 1, 0, white}, br{36, 36, 1, 1, white},
+        bl{4, 36, 0, 1, white};
+    struct Case {
+        const char* name;
+        std::vector<Vertex> corners;
+        bool mirrored;
+    };
+    auto mirror = [](Vertex v) {
+        v.u = 1 - v.u;
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"from the top left", {tl, tr, br, bl}, false},
+        {"from the bottom left, counter-clockwise", {bl, br, tr, tl}, false},
+        {"from the bottom right, clockwise", {br, bl, tl, tr}, false},
+        {"mirrored", {mirror(tl), mirror(tr), mirror(br), mirror(bl)}, true},
+        {"mirrored, from the bottom left", {mirror(bl), mirror(br), mirror(tr), mirror(tl)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int frame = 0; frame < 3; ++frame) {  // the first draws and the scaled copy alike
+            SCOPED_TRACE(frame);
+            device.beginFrame(Color4B(0, 0, 0, 255));
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            device.drawTriangles(picture.get(), c.corners.data(), 4, indices, 6);
+            device.endFrame();
+            const Rgba left = pixelAt(device, 10, 10), right = pixelAt(device, 30, 10);
+            const Rgba bottomLeft = pixelAt(device, 10, 30);
+            EXPECT_RGBA(c.mirrored ? right : left, 255, 0, 0, 255, 8);
+            EXPECT_RGBA(c.mirrored ? left : right, 0, 255, 0, 255, 8);
+            EXPECT_RGBA(c.mirrored ? pixelAt(device, 30, 30) : bottomLeft, 0, 0, 255, 255, 8);
+            EXPECT_RGBA(pixelAt(device, 2, 2), 0, 0, 0, 255, 0);
+        }
+    }
+}
+
+TEST_F(SdlRenderTest, ManyFlatQuadsInOneCallEachLandInPlace) {
+    // Particles: quads from every starting corner, translucent, in one batch.
+    SoftwareRenderDevice device(50, 10);
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    for (int i = 0; i < 5; ++i) {
+        const float x0 = i * 10.0f + 2, x1 = x0 + 6;
+        const Color4B c(255, 0, 0, i % 2 ? 128 : 255);
+        Vertex corners[4] = {{x0, 2, 0, 0, c}, {x1, 2, 0, 0, c}, {x1, 8, 0, 0, c}, {x0, 8, 0, 0, c}};
+        for (int k = 0; k < 4; ++k) vertices.push_back(corners[(k + i) % 4]);
+        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(i * 4 + k);
+    }
+    device.beginFrame(Color4B(0, 0, 0, 255));
+    device.drawTriangles(nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                         static_cast<int>(indices.size()));
+    device.endFrame();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_RGBA(pixelAt(device, i * 10 + 4, 5), i % 2 ? 128 : 255, 0, 0, 255, 2);
+        EXPECT_RGBA(pixelAt(device, i * 10 + 1, 5), 0, 0, 0, 255, 0);
+        EXPECT_RGBA(pixelAt(device, i * 10 + 9, 5), 0, 0, 0, 255, 0);
+    }
+}
+
 TEST_F(SdlRenderTest, ClipsNestAndIntersect) {
     SoftwareRenderDevice device(60, 60);
     device.beginFrame(Color4B(0, 0, 0, 255));
