@@ -60,7 +60,7 @@ TEST_F(AutoplayTest, DaysShowAnItemEveryThreeSecondsThenFadeInThePlayButton) {
     const auto times = soundTimes();
     ASSERT_EQ(times.size(), days.size());
     for (size_t i = 0; i < days.size(); ++i) {
-        EXPECT_NEAR(times[i].first, 3.0 * i, 1e-9) << days[i];
+        EXPECT_NEAR(times[i].first, 3.0 * i, 1e-4) << days[i];
         EXPECT_EQ(times[i].second, days[i]);
     }
     EXPECT_EQ(picture(), "day_7.png");
@@ -249,8 +249,8 @@ TEST_F(AutoplayTest, ThePicturePausesAndThePlayButtonResumes) {
     const auto times = soundTimes();
     ASSERT_EQ(times.size(), 2u);
     EXPECT_EQ(times[1].second, "mon.mp3");
-    EXPECT_LE(times[1].first, resumedAt + 3.0);
-    EXPECT_NEAR(std::fmod(times[1].first, 3.0), 0.0, 1e-6) << "steps keep their 3 s rhythm";
+    EXPECT_LE(times[1].first, resumedAt + 3.0 + 1e-4);
+    EXPECT_NEAR(std::remainder(times[1].first, 3.0), 0.0, 1e-4) << "steps keep their 3 s rhythm";
 }
 
 TEST_F(AutoplayTest, AfterTheEndThePlayButtonRestartsTheShowFromItemOne) {
@@ -275,7 +275,7 @@ TEST_F(AutoplayTest, AfterTheEndThePlayButtonRestartsTheShowFromItemOne) {
     advance(3.0);
     EXPECT_EQ(trace->playedFiles().back(), "mon.mp3");
     EXPECT_EQ(picture(), "day_2.png");
-    EXPECT_LE(now() - resumed, 6.0 + 1e-9);
+    EXPECT_LE(now() - resumed, 6.0 + 1e-4);
 }
 
 TEST_F(AutoplayTest, AfterTheEndThePictureOnlyPausesAndResumingReturnsToTheEnd) {

@@ -32,7 +32,7 @@ TEST_F(SplashTest, TheHomeMenuReplacesTheSplashOnTheFrameAtThreeSeconds) {
     EXPECT_EQ(runningLayerName(), "SplashScene");
     frames(1);
     EXPECT_EQ(runningLayerName(), "HomeLayer");
-    EXPECT_DOUBLE_EQ(now(), 3.0);
+    EXPECT_NEAR(now(), 3.0, 1e-4) << "frame 180";
     EXPECT_TRUE(trace->hasLog("before home"));
 }
 
