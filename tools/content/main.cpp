@@ -1,5 +1,7 @@
 // tumbletot-content: builds the game's content pack from free sources, checks a
 // pack against everything the game asks for, and draws contact sheets.
+#include <sched.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,13 @@ namespace {
 #ifndef TUMBLETOT_CONTENT_SOURCES
 #define TUMBLETOT_CONTENT_SOURCES "content-src"
 #endif
+
+// The cores this process may run on (taskset, CI quotas), not all the machine has.
+int usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 int usage() {
     std::cerr << "usage:\n"
@@ -101,7 +110,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "build" && argc >= 3) {
             std::string sources = TUMBLETOT_CONTENT_SOURCES;
-            int workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+            int workers = std::max(2, usableCores());
             bool verbose = false;
             for (int i = 3; i < argc; ++i) {
                 const std::string a = argv[i];
