@@ -49,8 +49,6 @@ void EngineHarness::setUpEngine() {
     director->setAudioBackend(&audio);
     director->setHostBridge(&host);
     director->setRenderDevice(&device);
-    // The frame interval the game sets at launch (1/60 s as a float).
-    director->setAnimationInterval(static_cast<double>(1.0f / 60.0f));
     setScreen(768, 1024);
 
     contentDir_ = makeTemporaryFolder("tumbletot-content");
