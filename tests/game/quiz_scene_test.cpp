@@ -546,7 +546,9 @@ TEST_P(EveryQuiz, FrameFollowsTheQuizsData) {
     EXPECT_EQ(runningScene()->layerClassName(), quiz->className());
     EXPECT_EQ(trace->screenNames(), std::vector<std::string>{expected.screenName});
     EXPECT_EQ(quiz->getOpacity(), expected.whiteBase ? 255 : 0);
-    if (expected.whiteBase) EXPECT_EQ(quiz->getColor(), tt::Color3B(255, 255, 255));
+    if (expected.whiteBase) {
+        EXPECT_EQ(quiz->getColor(), tt::Color3B(255, 255, 255));
+    }
 
     EXPECT_EQ(quiz->topBar->getContentSize(), tt::Size(768, expected.barHeight * 1024));
     EXPECT_FLOAT_EQ(quiz->topBar->getPositionY(), (1 - expected.barHeight) * 1024);
