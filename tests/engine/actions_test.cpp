@@ -99,6 +99,14 @@ TEST_F(ActionTest, RepeatForeverRestartsWithTheLeftover) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1);
 }
 
+TEST_F(ActionTest, RepeatForeverKeepsThePhaseOfCyclesShorterThanTwoFrames) {
+    int calls = 0;  // 1.5 frames a cycle: 40 a second, not 30
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.025f), CallFunc::create([&] { ++calls; }))));
+    ticks(60);
+    EXPECT_EQ(calls, 40);
+}
+
 TEST_F(ActionTest, RepeatForeverOfAnInstantActionRunsOnceAFrame) {
     int calls = 0;
     node->runAction(RepeatForever::create(CallFunc::create([&] { ++calls; })));
@@ -202,6 +210,7 @@ TEST_F(ActionTest, ActionStartedDuringAFrameFirstStepsOnTheNextWhateverTheTreeOr
     auto late = Node::create();
     layer->addChild(early);
     layer->addChild(late);
+    late->runAction(RepeatForever::create(DelayTime::create(10)));  // so the frame steps it
     long long calledAt = -1;
     early->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([&] {
         late->runAction(Sequence::create(DelayTime::create(0.3f),

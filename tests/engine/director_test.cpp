@@ -25,6 +25,14 @@ TEST_F(TimerTest, FirstCallOneIntervalAfterSchedulingThenEveryInterval) {
     EXPECT_FLOAT_EQ(seen, 3.0f);
 }
 
+TEST_F(TimerTest, IntervalsThatAreNotWholeFramesKeepTheirPhase) {
+    auto layer = runSceneWithLayer();
+    int calls = 0;
+    layer->schedule([&](float) { ++calls; }, 0.025f, "step");  // 1.5 frames
+    ticks(60);
+    EXPECT_EQ(calls, 40);
+}
+
 TEST_F(TimerTest, NothingAdvancesWhileAnimationIsStoppedButTheClockDoes) {
     auto layer = runSceneWithLayer();
     int calls = 0;

@@ -38,6 +38,22 @@ TEST_F(TreeTest, RemovingASubtreeStopsAndFreesIt) {
     EXPECT_FALSE(fired);
 }
 
+TEST_F(TreeTest, RemovedNodeKeptElsewhereHasLostItsActionsAndTimers) {
+    auto layer = runSceneWithLayer();
+    auto parent = Node::create();
+    auto child = Node::create();
+    parent->addChild(child);
+    layer->addChild(parent);
+    int fired = 0;
+    child->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++fired; })));
+    child->schedule([&](float) { ++fired; }, 0.1f, "t");
+    parent->removeFromParent();
+    layer->addChild(parent);  // the game still held it and puts it back
+    ticks(30);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(TreeTest, RemovalWithoutCleanupKeepsActionsForLater) {
     auto layer = runSceneWithLayer();
     auto node = Node::create();
