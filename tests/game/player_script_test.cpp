@@ -121,6 +121,15 @@ TEST(ScriptParser, CommentsBlanksAndWindowsLineEndsCountAsLines) {
     EXPECT_TRUE(commands.empty());
 }
 
+TEST(ScriptParser, LinesOfOtherBlanksAreEmptyNotACrash) {
+    std::vector<Command> commands;
+    std::string error;
+    ASSERT_TRUE(player::parseScript("\f\n\v\v\n \t\f\r\nwait\f1\v\n", commands, error)) << error;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, K::Wait);
+    EXPECT_EQ(commands[0].line, 4);
+}
+
 // --- Runner -------------------------------------------------------------------------------
 
 // Records what the runner asks for, one string per call, with the frame it came in.
