@@ -69,6 +69,8 @@ const ScriptCase kCases[] = {
     {"quiz_fruit.txt", 7, 5, "select_pomo.mp3", "select_pomo.mp3", 1, 2, ""},
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.script << " --seed " << c.seed; }
+
 // Frames at which each tap of a script is released, in script order.
 std::vector<long long> tapReleaseFrames(const std::string& text) {
     std::vector<player::Command> commands;
