@@ -20,6 +20,10 @@
 #include "player/session.h"
 #include "tt/services.h"
 
+#ifdef TUMBLETOT_HAS_JVM_HOST
+#include "jvm_host.h"
+#endif
+
 namespace {
 
 bool readScript(const std::string& path, std::string& text, std::string& error) {
@@ -100,6 +104,20 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         player::Session session(*frontend, options);
+        if (options.host == "jvm") {
+#ifdef TUMBLETOT_HAS_JVM_HOST
+            std::unique_ptr<tt::HostBridge> bridge =
+                tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), error);
+            if (!bridge) {
+                std::cerr << "tumbletot: cannot start the JVM host: " << error << "\n";
+                return 1;
+            }
+            session.useHostBridge(std::move(bridge));
+#else
+            std::cerr << "tumbletot: this build has no JVM host (no JDK was found)\n";
+            return 1;
+#endif
+        }
         if (!session.launch(error)) {
             std::cerr << "tumbletot: " << error << "\n";
             exitCode = 1;

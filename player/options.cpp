@@ -61,6 +61,7 @@ std::string defaultContentFolder() {
 std::string usage() {
     return "usage: tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]\n"
            "                 [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]\n"
+           "                 [--host desktop|jvm]\n"
            "  --headless    no window and no sound device; the script alone advances the\n"
            "                clock, in frames of 1/60 s\n"
            "  --content DIR root of the packaged pictures, fonts and sounds\n"
@@ -68,7 +69,8 @@ std::string usage() {
            "  --script FILE commands to run, one a line ('-' reads standard input)\n"
            "  --trace FILE  JSON Lines event trace ('-' writes standard output)\n"
            "  --seed N      seed the random generator of the quizzes\n"
-           "  --size WxH    screen size in pixels (default 768x1024)\n";
+           "  --size WxH    screen size in pixels (default 768x1024)\n"
+           "  --host jvm    send host calls to the Java test host in a desktop JVM\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, Options& options,

@@ -28,8 +28,10 @@ bool Session::launch(std::string& error) {
     // Host calls are in the trace either way; the readable lines go to stderr
     // for windowed runs, and for headless ones only when the log is echoed.
     bool echoHost = frontend_.realTime() || tt::Trace::instance().echoLog();
-    if (!echoHost) silent_ = std::make_unique<std::ostream>(nullptr);
-    host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_);
+    if (!host_) {
+        if (!echoHost) silent_ = std::make_unique<std::ostream>(nullptr);
+        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_);
+    }
 
     auto* director = tt::Director::getInstance();
     director->setRenderDevice(&frontend_.renderDevice());

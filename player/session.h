@@ -17,6 +17,8 @@ public:
     Session(Frontend& frontend, const Options& options);
     ~Session() override;
 
+    // A host bridge to use instead of the desktop one (the JVM host); before launch.
+    void useHostBridge(std::unique_ptr<tt::HostBridge> host) { host_ = std::move(host); }
     // Installs backends, resources and settings, then starts and launches the game.
     bool launch(std::string& error);
     // Real-time frontends without a script: frames until the window closes or the game ends.
