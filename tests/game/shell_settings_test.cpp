@@ -148,6 +148,30 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"help", &SettingSceen::helpButton, {"openGooglePlusLink"}, {}}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsTest, TheNextLaunchShowsTheSwitchesTheParentLeftOff) {
+    useDataFolder();
+    SettingSceen* popup = openPopup();
+    ASSERT_NE(popup, nullptr);
+    press(popup->effectButton.get());
+    press(popup->musicButton.get());
+    ASSERT_FALSE(SoundController::isEffectOn);
+
+    // A new run: the switches come back from the stored settings at launch.
+    tt_test::resetGameServices();
+    reloadSettings();
+    SoundController::loadStoredSwitches();
+    popup = openPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->effectButton->isSelected());
+    EXPECT_TRUE(popup->musicButton->isSelected());
+    press(popup->effectButton.get());
+    EXPECT_TRUE(SoundController::isEffectOn);
+    EXPECT_FALSE(popup->effectButton->isSelected());
+    reloadSettings();
+    EXPECT_TRUE(tt::UserDefault::instance().getBoolForKey("effect_sound_key", false));
+    EXPECT_FALSE(tt::UserDefault::instance().getBoolForKey("background_sound_key", true));
+}
+
 TEST_F(SettingsTest, ThePlaceholderIsScaledToFourTenthsOfTheWindowHeight) {
     writeImage("setting/addimage.jpg", 300, UiSizes::kPlaceholderHeight);
     SettingSceen* popup = openPopup();
