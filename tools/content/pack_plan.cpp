@@ -364,14 +364,16 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         svg.add(text(kBigPicture.w / 2.0, 170, 30, "day " + std::to_string(item) + " of the week", "#5A5A5A"));
         for (int d = 1; d <= 7; ++d) {
             bool lit = d == item;
-            double x = 36 + (d - 1) * 48, y = 250;
-            svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 24 : 19) +
+            double x = 36 + (d - 1) * 48, y = 248;
+            svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 25 : 21) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
             std::string initial = upper(theme.nameOf(d).substr(0, 1));
             svg.add(text(x, y + 9, lit ? 26 : 22, initial, lit ? "#FFFFFF" : "#9A9A9A", "middle", kRoundFont, 700));
         }
-        svg.add(text(kBigPicture.w / 2.0, 330, 26, data->spoken.substr(0, 3), colour));
+        svg.add(roundedCard(kBigPicture.w / 2.0 - 70, 296, 140, 58, 18, "#FFFFFF", colour, 4));
+        svg.add(text(kBigPicture.w / 2.0, 338, 38, data->spoken.substr(0, 3), darker(colour, 0.8), "middle", kRoundFont,
+                     700));
     }
     return svg;
 }
