@@ -8,7 +8,7 @@ build="${TUMBLETOT_BUILD:-$here/build}"
 
 bash "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLETOT_CONTENT=ON >/dev/null
-cmake --build "$build" --target tumbletot tumbletot_content_pack
+cmake --build "$build" --target tumbletot content_pack
 
 player="$build/player/tumbletot"
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
