@@ -254,13 +254,15 @@ Job Planner::music(const content::RequiredFile& f, const std::string& kind) cons
     };
     renderLine(tune.melody, tune.melodyVoice, "melody", -3);
     renderLine(tune.bass, "sine", "bass", -12);
-    job.steps.push_back({"sox", "-R", "-m", "melody.wav", "bass.wav", "mix.wav", "gain", "-n", num(tune.gainDb)});
+    // A gentle low-pass takes the edge off the plucked strings.
+    job.steps.push_back({"sox", "-R", "-m", "melody.wav", "bass.wav", "mix.wav", "lowpass", "3500", "gain", "-n",
+                         num(tune.gainDb)});
     job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "mix.wav", "music.mp3"});
     job.result = "music.mp3";
     job.source = "composed for this pack";
     job.licence = kOwnLicence;
     job.how = "melody and bass synthesised note by note with sox (" + std::string(tune.melodyVoice) +
-              " and sine), mixed, peak " + num(tune.gainDb) + " dBFS, MP3 with lame";
+              " and sine), mixed, low-passed at 3.5 kHz, peak " + num(tune.gainDb) + " dBFS, MP3 with lame";
     return job;
 }
 
