@@ -361,6 +361,26 @@ bool uprightQuad(const tt::Vertex* in, bool textured, tt::Vertex* out) {
     return true;
 }
 
+// A textured quad that is axis-aligned on screen but whose picture is turned
+// by a right angle. SDL's software renderer takes such a pair of triangles for
+// a plain rectangle copy and loses the turn (the picture comes out mirrored),
+// so these are drawn as a fan of four triangles around the centre instead.
+bool turnedRectangle(const tt::Vertex* in) {
+    float minX = in[0].x, maxX = minX, minY = in[0].y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, in[i].x);
+        maxX = std::max(maxX, in[i].x);
+        minY = std::min(minY, in[i].y);
+        maxY = std::max(maxY, in[i].y);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if ((in[i].x != minX && in[i].x != maxX) || (in[i].y != minY && in[i].y != maxY)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices,
@@ -381,8 +401,16 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
     const tt::Vertex* drawn = vertices;
     if (software_ && isQuadList(vertexCount, indices, indexCount)) {
         scratch_.assign(vertices, vertices + vertexCount);
+        bool anyTurned = false;
         for (int quad = 0; quad < vertexCount; quad += 4) {
-            uprightQuad(vertices + quad, native != nullptr, scratch_.data() + quad);
+            if (!uprightQuad(vertices + quad, native != nullptr, scratch_.data() + quad) && native &&
+                turnedRectangle(vertices + quad)) {
+                anyTurned = true;
+            }
+        }
+        if (anyTurned) {
+            drawTurnedQuads(native, vertices, vertexCount);
+            return;
         }
         drawn = scratch_.data();
         tt::Vertex* v = scratch_.data();
@@ -408,6 +436,36 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
     SDL_RenderGeometryRaw(renderer_, native, &drawn[0].x, stride,
                           reinterpret_cast<const SDL_Color*>(&drawn[0].color), stride,
                           native ? &drawn[0].u : nullptr, stride, vertexCount, indices, indexCount,
+                          static_cast<int>(sizeof(int)));
+}
+
+void SdlRenderDevice::drawTurnedQuads(SDL_Texture* native, const tt::Vertex* vertices,
+                                      int vertexCount) {
+    // Every quad becomes its four corners plus its centre, drawn as a fan.
+    scratch_.clear();
+    scratchIndices_.clear();
+    for (int quad = 0; quad < vertexCount; quad += 4) {
+        const int base = static_cast<int>(scratch_.size());
+        tt::Vertex centre = vertices[quad];
+        centre.x = centre.y = centre.u = centre.v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const tt::Vertex& corner = vertices[quad + i];
+            scratch_.push_back(corner);
+            centre.x += corner.x * 0.25f;
+            centre.y += corner.y * 0.25f;
+            centre.u += corner.u * 0.25f;
+            centre.v += corner.v * 0.25f;
+        }
+        scratch_.push_back(centre);
+        for (int i = 0; i < 4; ++i) {
+            scratchIndices_.insert(scratchIndices_.end(), {base + i, base + (i + 1) % 4, base + 4});
+        }
+    }
+    const int stride = static_cast<int>(sizeof(tt::Vertex));
+    SDL_RenderGeometryRaw(renderer_, native, &scratch_[0].x, stride,
+                          reinterpret_cast<const SDL_Color*>(&scratch_[0].color), stride,
+                          &scratch_[0].u, stride, static_cast<int>(scratch_.size()),
+                          scratchIndices_.data(), static_cast<int>(scratchIndices_.size()),
                           static_cast<int>(sizeof(int)));
 }
 

@@ -107,12 +107,14 @@ private:
     std::shared_ptr<tt::Texture> makeTexture(SDL_Surface* surface);
     TTF_Font* font(const std::string& path, int pointSize);
     void applyClip();
+    void drawTurnedQuads(SDL_Texture* native, const tt::Vertex* vertices, int vertexCount);
 
     SDL_Renderer* renderer_ = nullptr;
     std::shared_ptr<SdlTexture::Owner> owner_;
     bool software_ = false;
     bool clippedAway_ = false;  // the innermost clip is empty
     std::vector<tt::Vertex> scratch_;  // quads reordered for the software renderer
+    std::vector<int> scratchIndices_;  // and turned pictures split into fans
     std::vector<SDL_Rect> clips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the font did not open
     bool frameKept_ = false;

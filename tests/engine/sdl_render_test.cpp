@@ -340,6 +340,52 @@ TEST_F(SdlRenderTest, CornerOrderAndMirroringShowThePictureTheRightWayRound) {
     }
 }
 
+TEST_F(SdlRenderTest, QuarterTurnsTurnThePictureRatherThanMirrorIt) {
+    // A picture turned by a right angle is still an axis-aligned quad on screen;
+    // it must come out turned, never transposed (turned and mirrored).
+    SoftwareRenderDevice device(40, 40);
+    auto picture = device.loadImage(writeFixturePng("quadrants.png", 64, 64));
+    ASSERT_NE(picture, nullptr);
+    const Color4B white(255, 255, 255, 255);
+    // Screen corners.
+    const float l = 4, r = 36, t = 4, b = 36;
+    struct Case {
+        const char* name;
+        Vertex corners[4];  // the picture's top left, top right, bottom right, bottom left
+        Rgba topLeft, topRight, bottomLeft;
+    };
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    const Rgba whiteOnBlack{128, 128, 128, 255};
+    const std::vector<Case> cases = {
+        {"a quarter turn clockwise",
+         {{r, t, 0, 0, white}, {r, b, 1, 0, white}, {l, b, 1, 1, white}, {l, t, 0, 1, white}},
+         blue, red, whiteOnBlack},
+        {"three quarter turns clockwise",
+         {{l, b, 0, 0, white}, {l, t, 1, 0, white}, {r, t, 1, 1, white}, {r, b, 0, 1, white}},
+         green, whiteOnBlack, red},
+        {"a half turn",
+         {{r, b, 0, 0, white}, {l, b, 1, 0, white}, {l, t, 1, 1, white}, {r, t, 0, 1, white}},
+         whiteOnBlack, blue, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            // As given, and in the engine's order (from the picture's lower left).
+            const Vertex* given = c.corners;
+            const Vertex fromLowerLeft[4] = {given[3], given[2], given[1], given[0]};
+            device.beginFrame(Color4B(0, 0, 0, 255));
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            device.drawTriangles(picture.get(), frame % 2 ? fromLowerLeft : given, 4, indices, 6);
+            device.endFrame();
+            EXPECT_RGBA(pixelAt(device, 10, 10), c.topLeft.r, c.topLeft.g, c.topLeft.b, 255, 8);
+            EXPECT_RGBA(pixelAt(device, 30, 10), c.topRight.r, c.topRight.g, c.topRight.b, 255, 8);
+            EXPECT_RGBA(pixelAt(device, 10, 30), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b,
+                        255, 8);
+        }
+    }
+}
+
 TEST_F(SdlRenderTest, ManyFlatQuadsInOneCallEachLandInPlace) {
     // Particles: quads from every starting corner, translucent, in one batch.
     SoftwareRenderDevice device(50, 10);
