@@ -17,61 +17,16 @@
 #include <vector>
 
 #include "sdl/window_frontend.h"
+#include "support/virtual_display.h"
 #include "tt/director.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
 using tt::Vec2;
 using tt_sdl::WindowFrontend;
+using tt_test::VirtualDisplay;
 
 namespace {
-
-// A virtual X server of our own, so the test needs no real display.
-class VirtualDisplay {
-public:
-    bool start(std::string& error) {
-        int fds[2];
-        if (pipe(fds) != 0) return fail(error, "pipe");
-        pid_ = fork();
-        if (pid_ < 0) return fail(error, "fork");
-        if (pid_ == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-        close(fds[0]);
-        if (number.empty()) {
-            stop();
-            return fail(error, "Xvfb did not start");
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    static bool fail(std::string& error, const char* what) {
-        error = what;
-        return false;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Rgb {
     int r, g, b;
