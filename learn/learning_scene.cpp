@@ -3,6 +3,7 @@
 #include "autoplay/game_autoplay1.h"
 #include "learn/thumbnail_layout.h"
 #include "services/common.h"
+#include "services/effects_button.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/home_layer.h"
@@ -132,8 +133,7 @@ void LearningScene::drawTopBar() {
     menu->addChild(backButton);
     menu->addChild(autoPlayButton);
     menu->addChild(soundButton);
-    soundButton->setAutoSelectionEnabled(false);
-    soundButton->setSelected(!SoundController::isEffectOn);
+    services::showEffectsState(*soundButton);
     topBar->addChild(menu);
     addChild(topBar);
 }
@@ -287,17 +287,7 @@ void LearningScene::charClick(tt::Ref* sender) {
 
 void LearningScene::themeClick(tt::Ref*) { playItemSound(currentIndex); }
 
-void LearningScene::soundCall(tt::Ref*) {
-    if (SoundController::isEffectOn) {
-        SoundController::isEffectOn = false;
-        soundButton->setSelected(true);
-        SoundController::pauseAllEffectSound();
-    } else {
-        SoundController::isEffectOn = true;
-        soundButton->setSelected(false);
-        SoundController::resumeAllEffectSound();
-    }
-}
+void LearningScene::soundCall(tt::Ref*) { services::toggleEffects(*soundButton); }
 
 void LearningScene::autoPlayCall(tt::Ref*) {
     tt::Director::getInstance()->replaceScene(GameAutoplay1::createScene(theme_.number));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "services/common.h"
+#include "services/effects_button.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/home_layer.h"
@@ -113,8 +114,7 @@ void QuizScene::drawComponents() {
     soundButton->setPosition(0.8f * bar.width, 0.5f * bar.height);
     buttonsMenu->addChild(backButton);
     buttonsMenu->addChild(soundButton);
-    soundButton->setAutoSelectionEnabled(false);
-    soundButton->setSelected(!SoundController::isEffectOn);
+    services::showEffectsState(*soundButton);
     topBar->addChild(buttonsMenu);
 
     itemAnimation();
@@ -236,17 +236,7 @@ void QuizScene::disAppear() {
     itemAnimation();
 }
 
-void QuizScene::soundCall(tt::Ref*) {
-    if (SoundController::isEffectOn) {
-        SoundController::isEffectOn = false;
-        soundButton->setSelected(true);
-        SoundController::pauseAllEffectSound();
-    } else {
-        SoundController::isEffectOn = true;
-        soundButton->setSelected(false);
-        SoundController::resumeAllEffectSound();
-    }
-}
+void QuizScene::soundCall(tt::Ref*) { services::toggleEffects(*soundButton); }
 
 void QuizScene::backCall(tt::Ref*) {
     tt::Director::getInstance()->replaceScene(HomeLayer::createScene());
