@@ -249,6 +249,9 @@ void Director::tick() {
         released.swap(retiring_);
         released.clear();
         TextureCache::instance().purgeUnused();
+    } else if (TextureCache::instance().hasNewSincePurge()) {
+        // Within a scene too, memory follows what is shown, not every item visited.
+        TextureCache::instance().purgeUnused();
     }
     updateAudio();
 }

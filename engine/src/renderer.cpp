@@ -119,10 +119,12 @@ std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
         return nullptr;
     }
     entries_[path] = Entry{texture};
+    newSincePurge_ = true;
     return texture;
 }
 
 void TextureCache::purgeUnused() {
+    newSincePurge_ = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.texture.use_count() <= 1)
             it = entries_.erase(it);
@@ -134,6 +136,7 @@ void TextureCache::purgeUnused() {
 void TextureCache::clear() {
     entries_.clear();
     broken_.clear();
+    newSincePurge_ = false;
 }
 
 size_t TextureCache::size() const { return entries_.size(); }

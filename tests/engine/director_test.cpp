@@ -227,6 +227,31 @@ TEST_F(SceneTest, TexturesOfAReleasedSceneArePurged) {
     EXPECT_EQ(device_->loads, loads);
 }
 
+TEST_F(SceneTest, APictureReplacedWithinTheSceneIsPurgedAfterTheFrameThatDecodedItsSuccessor) {
+    addImage("a.png", 10, 10);
+    addImage("b.png", 20, 20);
+    addImage("kept.png", 30, 30);
+    auto layer = runSceneWithLayer();
+    auto shown = Sprite::create("a.png");
+    layer->addChild(shown);
+    auto heldElsewhere = Sprite::create("kept.png");  // not in the scene, still alive
+    ticks(1);
+    EXPECT_EQ(TextureCache::instance().size(), 2u);
+    shown->setTexture("b.png");  // the next item, as a learning scene shows it
+    EXPECT_EQ(TextureCache::instance().size(), 3u);
+    ticks(1);
+    EXPECT_EQ(TextureCache::instance().size(), 2u);
+    // What is shown, or held by a node anywhere, is not decoded again.
+    int loads = device_->loads;
+    ticks(60);
+    Sprite::create("b.png");
+    Sprite::create("kept.png");
+    EXPECT_EQ(device_->loads, loads);
+    // The dropped one is decoded afresh when asked for again.
+    shown->setTexture("a.png");
+    EXPECT_EQ(device_->loads, loads + 1);
+}
+
 class KeyLayer : public Layer {
 public:
     KeyLayer(std::vector<std::string>* log, std::string name, std::function<void()> onKey = {})

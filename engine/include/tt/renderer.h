@@ -53,6 +53,9 @@ public:
     static TextureCache& instance();
     std::shared_ptr<Texture> image(const std::string& fileName);  // resolves via FileUtils
     void purgeUnused();
+    // Whether a picture was decoded since the last purge (it often replaces one
+    // that nothing holds any more, as when a scene shows its next item).
+    bool hasNewSincePurge() const { return newSincePurge_; }
     void clear();
     size_t size() const;
     // Each broken file is reported once.
@@ -64,6 +67,7 @@ private:
     };
     std::map<std::string, Entry> entries_;
     std::map<std::string, bool> broken_;
+    bool newSincePurge_ = false;
 };
 
 }  // namespace tt
