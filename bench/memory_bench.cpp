@@ -13,8 +13,15 @@
 //                              replacement needs; the end should not be above it by much
 //   rss_before_MiB             VmRSS before the first scene
 //   cached_textures_end        textures in the cache with the last scene running (30)
-// Run it alone (its own process): the peak is the process's.
+//
+//   BM_OneSceneThroughManyPictures  one running scene that shows 300 of those
+//       pictures in turn, one a frame, as a learning scene steps through its
+//       items: the cache must not keep every picture the scene once showed.
+//
+// Each benchmark starts its peak afresh (/proc/self/clear_refs), so run them
+// in this executable only, one at a time as Google Benchmark does.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
@@ -56,6 +63,12 @@ const std::string& pictureSets() {
     return dir;
 }
 
+// Hands freed memory back and restarts VmHWM from the current resident size.
+void restartPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 tt::Ptr<tt::Scene> sceneOfSet(int set) {
     auto scene = tt::Scene::create();
     // Six columns, five rows of 120-pixel pictures.
@@ -80,6 +93,7 @@ void BM_HundredScenesOfFullSizePictures(benchmark::State& state) {
     auto* director = tt::Director::getInstance();
     director->runWithScene(tt::Scene::create());
     director->tick();
+    restartPeak();
     const double before = residentMiB();
     double afterTwo = 0;
     size_t cached = 0;
@@ -99,5 +113,40 @@ void BM_HundredScenesOfFullSizePictures(benchmark::State& state) {
     state.counters["cached_textures_end"] = static_cast<double>(cached);
 }
 BENCHMARK(BM_HundredScenesOfFullSizePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+constexpr int kPicturesShownInTurn = 300;
+
+void BM_OneSceneThroughManyPictures(benchmark::State& state) {
+    const std::string& sets = pictureSets();
+    if (sets.empty()) {
+        state.SkipWithError("cannot write the pictures");
+        return;
+    }
+    GameEngine engine(sets);
+    tt::FileUtils::instance().setSearchPaths({});
+    auto* director = tt::Director::getInstance();
+    auto scene = tt::Scene::create();
+    auto picture = tt::Sprite::create(pictureName(0, 0));
+    picture->setPosition(384, 512);
+    scene->addChild(picture);
+    director->runWithScene(scene);
+    director->tick();
+    director->drawScene();
+    restartPeak();
+    const double before = residentMiB();
+    size_t cached = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kPicturesShownInTurn; ++i) {
+            picture->setTexture(pictureName(i / kPicturesPerScene, i % kPicturesPerScene));
+            director->tick();
+            director->drawScene();
+        }
+        cached = tt::TextureCache::instance().size();
+    }
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["rss_before_MiB"] = before;
+    state.counters["cached_textures_end"] = static_cast<double>(cached);
+}
+BENCHMARK(BM_OneSceneThroughManyPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
