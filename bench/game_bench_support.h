@@ -1,10 +1,13 @@
 // Shared by the scene, launch and memory benchmarks: a content folder of
 // full-size pictures and the game's engine set-up with real decoding.
 //
-// The content folder is, in order: $TUMBLETOT_BENCH_CONTENT; the content pack
-// of a build in the source tree (build-bench, build, build-content, then any
-// build*/content); else a folder of generated PNGs of the pack's sizes, written
-// once per process into a temporary folder and removed at exit.
+// The content folder is, in order: $TUMBLETOT_BENCH_CONTENT; the generated
+// folder written into $TUMBLETOT_BENCH_GENERATED and kept there (for the
+// player's runs); the content pack of a build in the source tree
+// (build-bench, build, build-content, then any build*/content); else the
+// generated folder, written once per process into a temporary folder and
+// removed at exit. Generated: PNGs of the pack's sizes for every picture the
+// game asks for, one-byte sound files, a system font if one is installed.
 #pragma once
 
 #include <unistd.h>
@@ -120,8 +123,11 @@ inline void generatedSize(const content::RequiredFile& file, int& width, int& he
 
 class GeneratedContent {
 public:
-    GeneratedContent() {
-        dir_ = makeTemporaryFolder("tumbletot-bench-content");
+    // Into `keepIn` (made if needed, kept at exit), else a temporary folder.
+    explicit GeneratedContent(const std::string& keepIn = "") : keep_(!keepIn.empty()) {
+        std::error_code ignored;
+        if (keep_) fs::create_directories(keepIn, ignored);
+        dir_ = keep_ ? keepIn : makeTemporaryFolder("tumbletot-bench-content");
         if (dir_.empty()) return;
         std::vector<PictureJob> jobs;
         unsigned seed = 1;
@@ -143,7 +149,7 @@ public:
     }
     ~GeneratedContent() {
         std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        if (!dir_.empty() && !keep_) fs::remove_all(dir_, ignored);
     }
     const std::string& dir() const { return dir_; }
     int failed() const { return failed_; }
@@ -161,6 +167,7 @@ private:
         }
     }
     std::string dir_;
+    bool keep_;
     int failed_ = 0;
 };
 
@@ -179,6 +186,10 @@ inline const ContentChoice& contentFolder() {
     static const ContentChoice choice = [] {
         if (const char* given = std::getenv("TUMBLETOT_BENCH_CONTENT"); given && *given)
             return ContentChoice{given, looksLikePack(given) ? "pack" : "given"};
+        if (const char* keep = std::getenv("TUMBLETOT_BENCH_GENERATED"); keep && *keep) {
+            static GeneratedContent kept(keep);
+            return ContentChoice{kept.dir(), "generated"};
+        }
         const fs::path source(TUMBLETOT_SOURCE_DIR);
         for (const char* build : {"build-bench", "build", "build-content"}) {
             if (looksLikePack(source / build / "content"))
