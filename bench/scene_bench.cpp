@@ -10,6 +10,8 @@
 //       without drawing; x_real_time is how many times faster than real time.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "game_bench_support.h"
 #include "learn/learning_scenes.h"
 #include "shell/home_layer.h"
@@ -102,14 +104,15 @@ void BM_HourOfHomeLayerTicks(benchmark::State& state) {
     director->runWithScene(HomeLayer::createScene());
     director->drawScene();
     for (int i = 0; i < 600; ++i) director->tick();  // the rain in its steady state
+    double computed = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kFramesPerHour; ++i) director->tick();
+        computed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     // Seconds of play per second of computing.
-    state.counters["x_real_time"] = benchmark::Counter(
-        static_cast<double>(kFramesPerHour) * director->getAnimationInterval() *
-            static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    const double played = kFramesPerHour * director->getAnimationInterval() * static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = played / computed;
     state.counters["stepped_nodes"] = static_cast<double>(director->getSteppedNodeCount());
     state.SetLabel(content.kind);
 }
