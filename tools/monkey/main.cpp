@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
     else
         std::printf("memory: %ld KiB resident at the end (no home menu after the baseline time)\n",
                     report.rssAtExitKb);
+    if (!report.memoryJudged)
+        std::printf("memory growth not judged: AddressSanitizer's allocator holds freed memory\n");
     if (std::getenv("TUMBLETOT_MONKEY_SAMPLES"))
         for (const auto& sample : report.homeSamples)
             std::printf("sample %.0f %ld\n", sample.first, sample.second);

@@ -432,6 +432,13 @@ void Run::sampleOnHome() {
 
 Report Run::play() {
     const auto wallStart = std::chrono::steady_clock::now();
+#if defined(__SANITIZE_ADDRESS__)
+    report_.memoryJudged = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    report_.memoryJudged = false;
+#endif
+#endif
     for (const catalogue::Route& route : catalogue::homeRoutes()) {
         iconScene_[route.tag] = routeScene(route);
         routeScenes_.insert(routeScene(route));
@@ -566,7 +573,7 @@ Report Run::play() {
     }
     if (report_.fault.empty() && options_.checkResources && baselineTaken_) {
         const double limit = report_.rssBaselineKb * (1 + options_.maxMemoryGrowthPercent / 100);
-        if (report_.rssEndKb > limit)
+        if (report_.memoryJudged && report_.rssEndKb > limit)
             fail("resident memory grew from " + std::to_string(report_.rssBaselineKb) + " KiB to " +
                  std::to_string(report_.rssEndKb) + " KiB");
         else if (report_.openFilesEnd != report_.openFilesBaseline) {

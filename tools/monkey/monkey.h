@@ -39,6 +39,9 @@ struct Report {
     long rssBaselineKb = 0, rssEndKb = 0;
     long rssAtExitKb = 0;  // whatever was showing when the time ran out
     int samples = 0;
+    // AddressSanitizer keeps freed memory in quarantine and never gives it back:
+    // resident memory says nothing there, so it is measured but not judged.
+    bool memoryJudged = true;
     std::vector<std::pair<double, long>> homeSamples;  // virtual seconds, KiB
     int openFilesBaseline = 0, openFilesEnd = 0;  // fonts held by the drawing device excluded
     int fontFilesOpen = 0;                        // those, at the end
