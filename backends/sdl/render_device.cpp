@@ -275,6 +275,41 @@ TTF_Font* SdlRenderDevice::font(const std::string& path, int pointSize) {
     return opened;
 }
 
+namespace {
+
+// A damaged font can give its glyphs sizes of thousands of pixels, and the text
+// would then need a surface of gigabytes: text that would not fit in the
+// largest picture accepted is not drawn.
+bool textSizeIsAcceptable(TTF_Font* face, const std::string& text, int wrapWidth) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(face, text.c_str(), &w, &h) != 0) return false;
+    const long long lineSkip = std::max(TTF_FontLineSkip(face), h);
+    if (h > kLargestPictureSide || lineSkip > kLargestPictureSide) return false;
+    long long lines = 1 + std::count(text.begin(), text.end(), '\n');
+    if (wrapWidth > 0) {
+        // Wrapped lines are as wide as the wrap or as their widest word.
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find_first_of(" \n", start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) {
+                int wordWidth = 0, wordHeight = 0;
+                const std::string word = text.substr(start, end - start);
+                if (TTF_SizeUTF8(face, word.c_str(), &wordWidth, &wordHeight) != 0 ||
+                    wordWidth > kLargestPictureSide)
+                    return false;
+                ++lines;
+            }
+            start = end + 1;
+        }
+    } else if (w > kLargestPictureSide) {
+        return false;
+    }
+    return lines * lineSkip <= kLargestPictureSide;
+}
+
+}  // namespace
+
 std::shared_ptr<tt::Texture> SdlRenderDevice::renderText(const std::string& fontPath,
                                                          float pointSize, const std::string& text,
                                                          int wrapWidth) {
@@ -282,6 +317,10 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::renderText(const std::string& font
     const int size = static_cast<int>(std::lround(std::min(pointSize, 1000.0f)));
     TTF_Font* face = font(fontPath, size);
     if (!face) return nullptr;
+    if (!textSizeIsAcceptable(face, text, wrapWidth)) {
+        tt::warnOnce("sdl:font-size:" + fontPath, "font " + fontPath + " gives text too large to draw");
+        return nullptr;
+    }
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = nullptr;
     if (wrapWidth > 0 || text.find('\n') != std::string::npos) {

@@ -131,3 +131,18 @@ TEST(FuzzRegression, AScriptLineOfFormFeedsIsABlankLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FuzzRegression, AFontWhoseGlyphsAreThousandsOfPixelsTallDrawsNoText) {
+    tt::setWarningListener([](const std::string&, const std::string&) {});
+    tt_sdl::SoftwareRenderDevice device(32, 32);
+    const fs::path path = kFuzzFolder / "regressions" / "image_font" / "ttf_glyphs_gigabytes_tall.ttf";
+    ASSERT_TRUE(fs::exists(path));
+    // Drawn, these would need surfaces of hundreds of megabytes each.
+    EXPECT_EQ(device.renderText(path.string(), 14, "Ab 12", 0), nullptr);
+    EXPECT_EQ(device.renderText(path.string(), 9, "one two three four", 30), nullptr);
+    tt::setWarningListener(nullptr);
+}
+
+}  // namespace
