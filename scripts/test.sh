@@ -1,30 +1,193 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build with
-# the content pack, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-set -euo pipefail
+# The test command. Installs what is missing, then:
+#   1. the normal build with the content pack (build/) and its tests;
+#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+#      (build-asan/, content off: the tests make the fixture content they need);
+#   3. random play (tumbletot-monkey) over the content pack under the sanitizers,
+#      over a damaged copy of the pack, and once in the normal build for the
+#      memory and open-file figures;
+#   4. the fuzz targets (clang, build-fuzz/): their corpora replayed, then a short
+#      fuzzing run of each.
+# Every stage runs even when an earlier one failed (as long as what it needs was
+# built); the last line sums them up and the exit status is non-zero on any failure.
+#
+# Knobs (environment): TUMBLETOT_MONKEY_SECONDS (virtual seconds per monkey run,
+# default 3600), TUMBLETOT_MONKEY_SEEDS (default "1 2"), TUMBLETOT_FUZZ_SECONDS
+# (per target, default 10), JOBS (default: the number of cores).
+set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+monkey_seconds="${TUMBLETOT_MONKEY_SECONDS:-3600}"
+monkey_seeds="${TUMBLETOT_MONKEY_SEEDS:-1 2}"
+fuzz_seconds="${TUMBLETOT_FUZZ_SECONDS:-10}"
+fuzz_targets=(script settings json_read json_write image_font)
+
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
+sanitizer_env=(
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+  "LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0"
+)
 
-bash "$here/scripts/setup.sh"
+started=$(date +%s)
+passed=()
+failed=()
+logs="$here/build-logs"
+mkdir -p "$logs"
 
-echo "== build (with the content pack)"
-cmake -S "$here" -B "$here/build" -G Ninja -DTUMBLETOT_CONTENT=ON >/dev/null
-cmake --build "$here/build" -j "$jobs"
-echo "== tests"
-(cd "$here/build" && ctest --output-on-failure -j "$jobs")
+# stage NAME COMMAND...: runs a stage, keeps its time and result.
+stage() {
+  local name="$1"
+  shift
+  local t0=$(date +%s)
+  echo
+  echo "== $name"
+  if "$@"; then
+    passed+=("$name ($(( $(date +%s) - t0 )) s)")
+    return 0
+  fi
+  failed+=("$name ($(( $(date +%s) - t0 )) s)")
+  echo "== $name: FAILED"
+  return 1
+}
 
-echo "== build under the sanitizers"
-cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTUMBLETOT_SANITIZE=ON -DTUMBLETOT_CONTENT=OFF -DTUMBLETOT_BENCH=OFF >/dev/null
-cmake --build "$here/build-asan" -j "$jobs"
-echo "== tests under the sanitizers"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-if [[ -f "$here/tests/lsan.supp" ]]; then
-  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp}"
+setup() { bash "$here/scripts/setup.sh"; }
+
+build_normal() {
+  cmake -S "$here" -B "$here/build" -G Ninja -DTUMBLETOT_CONTENT=ON >"$logs/configure-build.log" 2>&1 ||
+    { cat "$logs/configure-build.log"; return 1; }
+  cmake --build "$here/build" -j "$jobs"
+}
+
+test_normal() { (cd "$here/build" && ctest --output-on-failure -j "$jobs"); }
+
+build_asan() {
+  cmake --preset asan -S "$here" -B "$here/build-asan" >"$logs/configure-asan.log" 2>&1 ||
+    { cat "$logs/configure-asan.log"; return 1; }
+  cmake --build "$here/build-asan" -j "$jobs"
+}
+
+test_asan() { (cd "$here/build-asan" && env "${sanitizer_env[@]}" ctest --output-on-failure -j "$jobs"); }
+
+# A copy of the pack with every picture cut to half its length, every sound
+# replaced by garbage and the fonts gone.
+make_damaged_content() {
+  local from="$1" to="$2"
+  rm -rf "$to"
+  cp -r "$from" "$to"
+  find "$to" -type f \( -iname '*.ttf' -o -iname '*.otf' \) -delete
+  find "$to" -type f \( -iname '*.png' -o -iname '*.jpg' -o -iname '*.jpeg' \) -print0 |
+    while IFS= read -r -d '' file; do
+      truncate -s $(( $(stat -c %s "$file") / 2 )) "$file"
+    done
+  find "$to" -type f \( -iname '*.mp3' -o -iname '*.wav' -o -iname '*.ogg' \) -print0 |
+    while IFS= read -r -d '' file; do
+      head -c $(( $(stat -c %s "$file") / 2 + 64 )) /dev/urandom >"$file"
+    done
+}
+
+# monkey_run LOGNAME ENVIRONMENT-OR-NONE BUILD ARGS...: one run, its summary shown.
+monkey_run() {
+  local name="$1" environment="$2" build="$3"
+  shift 3
+  local log="$logs/monkey-$name.log"
+  local status=0
+  if [[ "$environment" == sanitizers ]]; then
+    env "${sanitizer_env[@]}" "$build/tumbletot-monkey" "$@" >"$log" 2>&1 || status=$?
+  else
+    "$build/tumbletot-monkey" "$@" >"$log" 2>&1 || status=$?
+  fi
+  # The summary, the fault and any sanitizer report; not the content warnings.
+  grep -v -e '^tumbletot: warning:' -e '^libpng ' "$log" | grep -v '^  Game' | tail -n 40
+  echo "   (monkey $name: exit $status, log $log)"
+  return "$status"
+}
+
+monkey_asan() {
+  local content="$here/build/content" pids=() seed status=0
+  [[ -d "$content" ]] || { echo "no content pack at $content"; return 1; }
+  for seed in $monkey_seeds; do
+    monkey_run "asan-seed$seed" sanitizers "$here/build-asan" --seed "$seed" \
+      --duration "$monkey_seconds" --content "$content" --require-all-scenes \
+      --trace "$logs/monkey-asan-seed$seed.trace.jsonl" >"$logs/monkey-asan-seed$seed.summary" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  for seed in $monkey_seeds; do cat "$logs/monkey-asan-seed$seed.summary"; done
+  return "$status"
+}
+
+monkey_damaged() {
+  local content="$here/build-asan/damaged-content"
+  make_damaged_content "$here/build/content" "$content" || return 1
+  # Nothing can be tapped when no picture decodes: the monkey calls the buttons' actions.
+  monkey_run damaged sanitizers "$here/build-asan" --seed 3 --duration "$monkey_seconds" \
+    --content "$content" --open-scenes-directly --require-all-scenes
+}
+
+monkey_memory() {
+  monkey_run memory plain "$here/build" --seed 4 --duration "$monkey_seconds" \
+    --content "$here/build/content" --require-all-scenes
+}
+
+build_fuzz() {
+  cmake --preset fuzz -S "$here" -B "$here/build-fuzz" >"$logs/configure-fuzz.log" 2>&1 ||
+    { cat "$logs/configure-fuzz.log"; return 1; }
+  cmake --build "$here/build-fuzz" -j "$jobs" --target fuzz_all
+}
+
+fuzz_corpora() {
+  (cd "$here/build-fuzz" && env "${sanitizer_env[@]}" ctest --output-on-failure -j "$jobs" -R '^fuzz_')
+}
+
+fuzz_short() {
+  local pids=() target status=0
+  for target in "${fuzz_targets[@]}"; do
+    local work="$here/build-fuzz/fuzz-work/$target" artifacts="$here/build-fuzz/fuzz-artifacts/$target"
+    mkdir -p "$work" "$artifacts"
+    env "${sanitizer_env[@]}" "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+      "$work" "$here/fuzz/corpus/$target" "$here/fuzz/regressions/$target" \
+      >"$logs/fuzz-$target.log" 2>&1 &
+    pids+=($!)
+  done
+  local i=0
+  for target in "${fuzz_targets[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "   fuzz_$target: no finding, $(grep -o 'average_exec_per_sec: *[0-9]*' "$logs/fuzz-$target.log" | grep -o '[0-9]*$') executions/s"
+    else
+      status=1
+      echo "   fuzz_$target: FINDING (log $logs/fuzz-$target.log, input in build-fuzz/fuzz-artifacts/$target/)"
+      grep -E 'ERROR|SUMMARY|runtime error|fuzz [a-z_]+:' "$logs/fuzz-$target.log" | head -n 5
+    fi
+    i=$((i + 1))
+  done
+  return "$status"
+}
+
+stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothing was built)"; exit 1; }
+normal_built=0
+stage "build" build_normal && normal_built=1
+[[ $normal_built == 1 ]] && stage "tests" test_normal
+asan_built=0
+stage "build under the sanitizers" build_asan && asan_built=1
+[[ $asan_built == 1 ]] && stage "tests under the sanitizers" test_asan
+if [[ $asan_built == 1 && $normal_built == 1 ]]; then
+  stage "random play under the sanitizers ($monkey_seconds s of virtual time, seeds $monkey_seeds)" monkey_asan
+  stage "random play over damaged content under the sanitizers" monkey_damaged
 fi
-(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")
+[[ $normal_built == 1 ]] && stage "random play for memory and open files ($monkey_seconds s)" monkey_memory
+fuzz_built=0
+stage "fuzz targets (clang)" build_fuzz && fuzz_built=1
+if [[ $fuzz_built == 1 ]]; then
+  stage "fuzz corpora and regressions replayed" fuzz_corpora
+  stage "fuzzing, $fuzz_seconds s per target" fuzz_short
+fi
 
-echo "test.sh: all tests passed"
+echo
+echo "== stages ($(( $(date +%s) - started )) s in all)"
+for line in "${passed[@]}"; do echo "   passed: $line"; done
+for line in "${failed[@]}"; do echo "   FAILED: $line"; done
+echo "summary: ${#passed[@]} passed, ${#failed[@]} failed"
+[[ ${#failed[@]} -eq 0 ]]

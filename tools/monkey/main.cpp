@@ -30,6 +30,8 @@ const char* kUsage =
     "  --no-resource-check      skip the memory and open-file checks\n"
     "  --draw-every SECONDS     draw the scene this often (default 0.5)\n"
     "  --size WxH               surface pixels (default 768x1024)\n"
+    "  --open-scenes-directly   when nothing can be tapped (broken pictures), call the\n"
+    "                           actions of the home icons, autoplay and settings buttons\n"
     "  --verbose                print every action to stderr\n";
 
 bool number(const std::string& text, double& out) {
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
             if (!value(text) || !number(text, parsed) || parsed < 0)
                 return bad("--max-memory-growth needs a percentage");
             options.maxMemoryGrowthPercent = parsed;
+        } else if (arg == "--open-scenes-directly") {
+            options.openScenesDirectly = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--no-resource-check") {

@@ -18,9 +18,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "learn/learning_scene.h"
 #include "learn/theme_catalogue.h"
 #include "player/headless_frontend.h"
 #include "player/session.h"
+#include "shell/home_layer.h"
 #include "tt/tt.h"
 
 #if defined(__has_feature)
@@ -179,6 +181,7 @@ private:
     void drag(tt::Vec2 from, tt::Vec2 to, double seconds);
     void tapSomething();
     bool steerOnHome(const std::vector<Target>& targets);
+    bool openDirectly(const std::vector<Target>& targets);
     std::string runningLayer() const;
     std::vector<std::string> filesToCompare();
     void sampleOnHome();
@@ -325,6 +328,43 @@ bool Run::steerOnHome(const std::vector<Target>& targets) {
     return true;
 }
 
+// Over content whose pictures are all broken nothing has a size to tap, so no
+// activity could be opened by touch; with --open-scenes-directly the monkey
+// then calls what the missing buttons would have called.
+bool Run::openDirectly(const std::vector<Target>& targets) {
+    for (const Target& target : targets)
+        if (target.icon && iconScene_.count(target.tag)) return false;  // the icons can be tapped
+    tt::Scene* scene = tt::Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+    tt::Layer* layer = nullptr;
+    for (const auto& child : scene->getChildren())
+        if ((layer = dynamic_cast<tt::Layer*>(child.get()))) break;
+    if (auto* home = dynamic_cast<HomeLayer*>(layer)) {
+        if (settingsOpen_) return false;
+        if (chance(0.1)) {
+            note("open the settings directly");
+            home->settingCall(nullptr);
+            return true;
+        }
+        std::vector<int> fresh, all;
+        for (const auto& entry : iconScene_) {
+            all.push_back(entry.first);
+            if (!report_.scenesEntered.count(entry.second)) fresh.push_back(entry.first);
+        }
+        const std::vector<int>& pool = fresh.empty() ? all : fresh;
+        const int tag = pool[below(static_cast<int>(pool.size()))];
+        note("open home icon " + std::to_string(tag) + " directly");
+        home->themeIconClicked(tag);
+        return true;
+    }
+    if (auto* learning = dynamic_cast<learn::LearningScene*>(layer)) {
+        note("open the autoplay directly");
+        learning->autoPlayCall(nullptr);
+        return true;
+    }
+    return false;
+}
+
 void Run::tapSomething() {
     std::vector<Target> targets;
     const tt::Vec2 origin = tt::Director::getInstance()->getVisibleOrigin();
@@ -332,6 +372,7 @@ void Run::tapSomething() {
     if (tt::Scene* scene = tt::Director::getInstance()->getRunningScene())
         collectTargets(scene, true, tt::Rect(origin.x, origin.y, size.width, size.height), targets);
     if (runningLayer() == "HomeLayer" && !settingsOpen_ && chance(0.5) && steerOnHome(targets)) return;
+    if (options_.openScenesDirectly && chance(0.3) && openDirectly(targets)) return;
     targets.erase(std::remove_if(targets.begin(), targets.end(),
                                  [](const Target& t) { return !t.onScreen; }),
                   targets.end());

@@ -23,6 +23,9 @@ struct Options {
     double drawEverySeconds = 0.5;    // the software surface draws the scene this often
     int width = 768, height = 1024;   // surface pixels
     bool verbose = false;
+    // When nothing on the screen can be tapped (every picture broken), open the
+    // activities, the autoplay and the settings by calling their buttons' actions.
+    bool openScenesDirectly = false;
 };
 
 struct Report {
