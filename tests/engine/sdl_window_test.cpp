@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sdl/window_frontend.h"
+#include "support/leak_checks.h"
 #include "support/virtual_display.h"
 #include "tt/director.h"
 
@@ -51,6 +52,7 @@ struct RecordingSink : player::EventSink {
 class SdlWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        tt_test::ignoreDriverLeaksFromHere();
         const char* display = std::getenv("DISPLAY");
         savedDisplay_ = display ? display : "";
         const char* driver = std::getenv("SDL_VIDEODRIVER");

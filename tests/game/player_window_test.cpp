@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scene_fixture_content.h"
+#include "support/leak_checks.h"
 #include "support/virtual_display.h"
 #include "tt/json.h"
 
@@ -98,6 +99,7 @@ protected:
             setenv("DISPLAY", display.display().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            tt_test::ignoreDriverLeaksInChild();
             if (chdir(work.c_str()) != 0) _exit(126);
             const std::string content = contentDir(), data = (work / "data").string();
             const std::string trace = (work / "trace.jsonl").string();
