@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine_internal.h"
 #include "tt/node.h"
 #include "tt/widgets.h"
 
 namespace tt {
 
 namespace {
-// Frames of 1/60 s summed in double must reach float durations such as 0.3f.
-constexpr double kTimeEpsilon = 1e-6;
+using detail::kTimeEpsilon;
 // A repeat of a zero-length action runs it once a frame, never in a tight loop.
 constexpr int kMaxRepeatsPerStep = 1000;
 }  // namespace

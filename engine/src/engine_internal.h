@@ -1,6 +1,7 @@
 // Shared between the engine's own source files; not part of the public headers.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tt/node.h"
@@ -16,6 +17,13 @@ struct FrameClock {
     unsigned long long stampNow() const { return inTick ? serial : 0; }
 };
 FrameClock& frameClock();
+
+// Virtual time is summed from frames of 1/60 s in double; N frames must reach
+// N/60 and float durations such as 0.3f.
+constexpr double kTimeEpsilon = 1e-6;
+
+// 8-bit opacity times 8-bit opacity, rounded.
+inline uint8_t multiplyOpacity(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
 // Clamps to a finite value for output (dump, vertices).
 inline float finiteOr(float v, float fallback = 0) { return v == v && v - v == 0 ? v : fallback; }

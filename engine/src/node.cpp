@@ -29,11 +29,9 @@ FrameClock& frameClock() {
 
 namespace {
 
-// Virtual time is summed from frames of 1/60 s; N frames must reach N/60.
-constexpr double kTimeEpsilon = 1e-6;
+using detail::kTimeEpsilon;
+using detail::multiplyOpacity;
 constexpr int kMaxTimerCallsPerStep = 1000;
-
-uint8_t multiplyOpacity(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
 Transform translation(float x, float y) {
     Transform t;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine_internal.h"
 #include "tt/director.h"
 #include "tt/input.h"
 #include "tt/json.h"
@@ -14,7 +15,7 @@ namespace tt {
 
 namespace {
 
-uint8_t multiplyOpacity(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+using detail::multiplyOpacity;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
