@@ -46,8 +46,7 @@ void Renderer::drawQuad(const Texture* texture, const Transform& world, const Si
         vertices_[static_cast<size_t>(i)] = Vertex{detail::finiteOr(p.x), detail::finiteOr(p.y), us[i], vs[i], color};
     }
     static const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-    indices_.assign(kQuadIndices, kQuadIndices + 6);
-    device_.drawTriangles(texture, vertices_.data(), 4, indices_.data(), 6);
+    device_.drawTriangles(texture, vertices_.data(), 4, kQuadIndices, 6);
     ++quads_;
 }
 
