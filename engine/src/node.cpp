@@ -533,8 +533,6 @@ void LayerColor::draw(Renderer& renderer, const Transform& world, uint8_t opacit
     renderer.drawQuad(nullptr, world, contentSize_, Color4B(color_.r, color_.g, color_.b, opacity));
 }
 
-void LayerColor::dumpFields(JsonWriter& out) const { dumpCommonFields(out, nullptr, false); }
-
 // --- Sprite ------------------------------------------------------------------------------------
 
 Ptr<Sprite> Sprite::create(const std::string& file) {
@@ -599,8 +597,6 @@ void Label::setTextColor(const Color4B& color) {
     color_ = Color3B(color.r, color.g, color.b);
     textAlpha_ = color.a;
 }
-
-void Label::setColor(const Color3B& color) { color_ = color; }
 
 void Label::rasterise() {
     texture_.reset();

@@ -234,7 +234,6 @@ public:
     virtual bool initWithColor(const Color4B& color);  // sizes it to the window
     virtual bool initWithColor(const Color4B& color, float width, float height);
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
-    void dumpFields(JsonWriter& out) const override;
 };
 
 // A picture from an image file found through the resource folders. A missing or
@@ -275,7 +274,6 @@ public:
     const std::string& getString() const { return text_; }
     // Labels draw their text in this colour (setColor is the same).
     void setTextColor(const Color4B& color);
-    void setColor(const Color3B& color) override;
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
 
