@@ -367,19 +367,26 @@ bool isQuadList(int vertexCount, const int* indices, int indexCount) {
     return true;
 }
 
-// Rewrites an upright rectangle as top left, top right, bottom right, bottom
-// left: the order in which SDL's software renderer recognises two triangles as
-// one rectangle and copies or fills it directly, instead of rasterising
-// triangles or taking its slow mirrored-copy path. False (and `out` untouched)
-// for anything rotated, sheared or textured against the grain.
-bool uprightQuad(const tt::Vertex* in, bool textured, tt::Vertex* out) {
-    float minX = in[0].x, maxX = minX, minY = in[0].y, maxY = minY;
+// The pixel extent of a quad's four corners.
+void quadBounds(const tt::Vertex* in, float& minX, float& maxX, float& minY, float& maxY) {
+    minX = maxX = in[0].x;
+    minY = maxY = in[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, in[i].x);
         maxX = std::max(maxX, in[i].x);
         minY = std::min(minY, in[i].y);
         maxY = std::max(maxY, in[i].y);
     }
+}
+
+// Rewrites an upright rectangle as top left, top right, bottom right, bottom
+// left: the order in which SDL's software renderer recognises two triangles as
+// one rectangle and copies or fills it directly, instead of rasterising
+// triangles or taking its slow mirrored-copy path. False (and `out` untouched)
+// for anything rotated, sheared or textured against the grain.
+bool uprightQuad(const tt::Vertex* in, bool textured, tt::Vertex* out) {
+    float minX, maxX, minY, maxY;
+    quadBounds(in, minX, maxX, minY, maxY);
     if (!(maxX > minX && maxY > minY)) return false;
     const tt::Vertex* corner[4] = {nullptr, nullptr, nullptr, nullptr};  // TL, TR, BR, BL
     for (int i = 0; i < 4; ++i) {
@@ -405,13 +412,8 @@ bool uprightQuad(const tt::Vertex* in, bool textured, tt::Vertex* out) {
 // a plain rectangle copy and loses the turn (the picture comes out mirrored),
 // so these are drawn as a fan of four triangles around the centre instead.
 bool turnedRectangle(const tt::Vertex* in) {
-    float minX = in[0].x, maxX = minX, minY = in[0].y, maxY = minY;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, in[i].x);
-        maxX = std::max(maxX, in[i].x);
-        minY = std::min(minY, in[i].y);
-        maxY = std::max(maxY, in[i].y);
-    }
+    float minX, maxX, minY, maxY;
+    quadBounds(in, minX, maxX, minY, maxY);
     for (int i = 0; i < 4; ++i) {
         if ((in[i].x != minX && in[i].x != maxX) || (in[i].y != minY && in[i].y != maxY)) {
             return false;
