@@ -310,10 +310,7 @@ void ScrollView::onEnter() {
 void ScrollView::step(float dt) {
     if (!container_ || dt <= 0) return;
     if (dragging_) {
-        // The finger's speed over the last frames, for the glide after release.
-        velocityX_ = 0.5f * velocityX_ + 0.5f * dragSinceStep_.x / dt;
-        velocity_ = 0.5f * velocity_ + 0.5f * dragSinceStep_.y / dt;
-        dragSinceStep_ = Vec2();
+        takeDragSpeed(dt);
         return;
     }
     if (gliding_) {
@@ -334,12 +331,24 @@ void ScrollView::step(float dt) {
     float keep = std::pow(kDecelerationPerFrame, dt * 60.0f);
     velocityX_ *= keep;
     velocity_ *= keep;
-    Vec2 inside = clampOffset(position);
-    if (!(inside == position)) {
-        startGlide(inside, kBounceSeconds);
-    } else if (std::fabs(velocity_) < kStopSpeed && std::fabs(velocityX_) < kStopSpeed) {
+    if (!bounceBackIfOutside(position) && std::fabs(velocity_) < kStopSpeed &&
+        std::fabs(velocityX_) < kStopSpeed) {
         stopMotion();
     }
+}
+
+// The finger's speed over the last frames, for the glide after release.
+void ScrollView::takeDragSpeed(float dt) {
+    velocityX_ = 0.5f * velocityX_ + 0.5f * dragSinceStep_.x / dt;
+    velocity_ = 0.5f * velocity_ + 0.5f * dragSinceStep_.y / dt;
+    dragSinceStep_ = Vec2();
+}
+
+bool ScrollView::bounceBackIfOutside(Vec2 position) {
+    Vec2 inside = clampOffset(position);
+    if (inside == position) return false;
+    startGlide(inside, kBounceSeconds);
+    return true;
 }
 
 bool ScrollView::touchBegan(Touch& touch) {
@@ -372,20 +381,13 @@ void ScrollView::touchEnded(Touch& touch) {
     dragging_ = false;
     // Moves since the last frame still count towards the release speed.
     float frame = static_cast<float>(Director::getInstance()->getAnimationInterval());
-    if (frame > 0 && !(dragSinceStep_ == Vec2())) {
-        velocityX_ = 0.5f * velocityX_ + 0.5f * dragSinceStep_.x / frame;
-        velocity_ = 0.5f * velocity_ + 0.5f * dragSinceStep_.y / frame;
-    }
+    if (frame > 0 && !(dragSinceStep_ == Vec2())) takeDragSpeed(frame);
     dragSinceStep_ = Vec2();
-    Vec2 position = container_->getPosition();
-    Vec2 inside = clampOffset(position);
-    if (!(inside == position)) {
-        startGlide(inside, kBounceSeconds);
-    } else if (std::fabs(velocity_) >= kStopSpeed || std::fabs(velocityX_) >= kStopSpeed) {
+    if (bounceBackIfOutside(container_->getPosition())) return;
+    if (std::fabs(velocity_) >= kStopSpeed || std::fabs(velocityX_) >= kStopSpeed)
         decelerating_ = true;
-    } else {
+    else
         stopMotion();
-    }
 }
 
 void ScrollView::visit(Renderer& renderer, const Transform& parent, uint8_t parentOpacity) {

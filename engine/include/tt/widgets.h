@@ -130,6 +130,9 @@ private:
     Node& contentNode() { return container_ ? *container_ : *this; }
     Vec2 clampOffset(Vec2 offset) const;
     void startGlide(Vec2 to, float duration);
+    void takeDragSpeed(float dt);
+    // Starts the spring back when `position` lies outside the bounds.
+    bool bounceBackIfOutside(Vec2 position);
     void stopMotion();
     Size viewSize_;
     Ptr<Node> container_;
