@@ -1,5 +1,6 @@
 #include "services/sound_controller.h"
 
+#include "services/ui_assets.h"
 #include "tt/services.h"
 
 namespace services {
@@ -14,8 +15,8 @@ constexpr int kLastEffectId = 27;
 constexpr int kRememberedEffects = 25;
 
 std::string effectFile(int effectId) {
-    if (effectId == 0) return "click.mp3";
-    if (effectId == 1) return "level click.mp3";
+    if (effectId == 0) return ui::kClick;
+    if (effectId == 1) return ui::kLevelClick;
     return std::string(1, static_cast<char>('a' + (effectId - 2))) + ".mp3";
 }
 
@@ -61,16 +62,16 @@ void SoundController::playBackGroundMusic(int musicId) {
     if (!isBackgroundOn) return;
     switch (musicId) {
         case 1:
-            tt::AudioEngine::play2d("welcome.mp3", true, 1.0f);
+            tt::AudioEngine::play2d(ui::kWelcomeMusic, true, 1.0f);
             tt::logText("case sound1");
             break;
         case 6:
-            tt::AudioEngine::play2d("game win music.mp3", true, 1.0f);
+            tt::AudioEngine::play2d(ui::kWinMusic, true, 1.0f);
             tt::logText("Game Over Sound Play");
             tt::logText("case sound3");
             break;
         case 7:
-            tt::AudioEngine::play2d("game lose music.mp3", true, 1.0f);
+            tt::AudioEngine::play2d(ui::kLoseMusic, true, 1.0f);
             tt::logText("Game Over Sound Play");
             break;
         default:
