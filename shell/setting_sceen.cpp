@@ -1,6 +1,7 @@
 #include "shell/setting_sceen.h"
 
 #include "services/common.h"
+#include "services/effects_button.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 
@@ -37,8 +38,7 @@ bool SettingSceen::init() {
     effectButton =
         CustomMenuItemImage::create(ui::kEffectsOn, ui::kEffectsOff, this, &SettingSceen::effectCall);
     effectButton->setPosition(0.2f * popup.width, 0.85f * popup.height);
-    effectButton->setAutoSelectionEnabled(false);
-    effectButton->setSelected(!SoundController::isEffectOn);
+    services::showEffectsState(*effectButton);
 
     musicButton =
         CustomMenuItemImage::create(ui::kMusicOn, ui::kMusicOff, this, &SettingSceen::musicCall);
@@ -101,18 +101,9 @@ void SettingSceen::onTouchEnded(tt::Touch&) {}
 void SettingSceen::onKeyReleased(tt::KeyCode) { tt::log("back Call"); }
 
 void SettingSceen::effectCall(tt::Ref*) {
-    auto& store = tt::UserDefault::instance();
-    if (SoundController::isEffectOn) {
-        SoundController::isEffectOn = false;
-        store.setBoolForKey(services::kEffectSoundKey, false);
-        effectButton->setSelected(true);
-        SoundController::pauseAllEffectSound();
-    } else {
-        SoundController::isEffectOn = true;
-        effectButton->setSelected(false);
-        store.setBoolForKey(services::kEffectSoundKey, true);
-        SoundController::resumeAllEffectSound();
-    }
+    // Only the popup remembers the switch, written before the sound pauses or resumes.
+    tt::UserDefault::instance().setBoolForKey(services::kEffectSoundKey, !SoundController::isEffectOn);
+    services::toggleEffects(*effectButton);
 }
 
 void SettingSceen::musicCall(tt::Ref*) {
