@@ -1,5 +1,6 @@
 #include "autoplay/game_autoplay1.h"
 
+#include "learn/item_colour.h"
 #include "learn/learning_scenes.h"
 #include "services/common.h"
 #include "services/sound_controller.h"
@@ -16,12 +17,6 @@ constexpr float kColourSwatchWidth = 300, kColourSwatchHeight = 500;
 constexpr int kColourLabelZOrder = 1;
 
 tt::Size winSize() { return tt::Director::getInstance()->getWinSize(); }
-
-tt::Color3B colourOf(int itemNumber) {
-    const catalogue::Rgb& rgb = catalogue::colourTable().at(itemNumber - 1);
-    return tt::Color3B(static_cast<uint8_t>(rgb.red & 0xFF), static_cast<uint8_t>(rgb.green & 0xFF),
-                       static_cast<uint8_t>(rgb.blue & 0xFF));
-}
 
 }  // namespace
 
@@ -123,7 +118,7 @@ void GameAutoplay1::playItemSound(int itemNumber) {
 
 void GameAutoplay1::showItem(int itemNumber) {
     if (isColour()) {
-        const tt::Color3B c = colourOf(itemNumber);
+        const tt::Color3B c = learn::colourOf(itemNumber);
         colorLabel->setString(theme_->autoplayNames.at(itemNumber - 1));
         colorSwatch->setColor(c);
         colorLabel->setColor(c);

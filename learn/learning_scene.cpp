@@ -1,6 +1,7 @@
 #include "learn/learning_scene.h"
 
 #include "autoplay/game_autoplay1.h"
+#include "learn/item_colour.h"
 #include "learn/thumbnail_layout.h"
 #include "services/common.h"
 #include "services/effects_button.h"
@@ -13,13 +14,6 @@ namespace learn {
 namespace {
 
 tt::Size winSize() { return tt::Director::getInstance()->getWinSize(); }
-
-tt::Color3B colourOf(int itemNumber) {
-    const catalogue::Rgb& rgb = catalogue::colourTable().at(itemNumber - 1);
-    // Only the low 8 bits of each stored value are a channel.
-    return tt::Color3B(static_cast<uint8_t>(rgb.red & 0xFF), static_cast<uint8_t>(rgb.green & 0xFF),
-                       static_cast<uint8_t>(rgb.blue & 0xFF));
-}
 
 tt::Color4B rgba(const std::array<int, 4>& c) {
     return tt::Color4B(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),

@@ -1,5 +1,6 @@
 #include "quiz/game_quizzes.h"
 
+#include "learn/item_colour.h"
 #include "services/ui_assets.h"
 
 namespace quiz {
@@ -55,8 +56,7 @@ tt::Ptr<tt::Scene> GameQuiz2::createScene() { return makeScene<GameQuiz2>(); }
 
 // --- Colours --------------------------------------------------------------------
 
-GameQuiz3::GameQuiz3()
-    : QuizScene(3, kPlainBase, ui::kQuizBackground1), colorTable(catalogue::colourTable()) {}
+GameQuiz3::GameQuiz3() : QuizScene(3, kPlainBase, ui::kQuizBackground1) {}
 tt::Ptr<tt::Scene> GameQuiz3::createScene() { return makeScene<GameQuiz3>(); }
 
 tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
@@ -73,12 +73,8 @@ tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
 }
 
 void GameQuiz3::showItem(int position, int itemNumber) {
-    const catalogue::Rgb& rgb = colorTable.at(itemNumber - 1);
-    // Only the low eight bits of each table value are a channel.
-    const tt::Color3B colour(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
-                             static_cast<uint8_t>(rgb.blue));
     if (tt::Node* swatch = choiceButtons[position - 1]->getChildByName(kSwatchName))
-        swatch->setColor(colour);
+        swatch->setColor(learn::colourOf(itemNumber));
 }
 
 // --- Picture quizzes ---------------------------------------------------------------

@@ -1,0 +1,20 @@
+// The colour the colours theme shows for an item, shared by its learning
+// scene, its slide show and its quiz.
+#pragma once
+
+#include <cstdint>
+
+#include "learn/theme_catalogue.h"
+#include "tt/geometry.h"
+
+namespace learn {
+
+// Item 1..16 of catalogue::colourTable(); only the low 8 bits of each stored
+// value are a channel.
+inline tt::Color3B colourOf(int itemNumber) {
+    const catalogue::Rgb& rgb = catalogue::colourTable().at(itemNumber - 1);
+    return tt::Color3B(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
+                       static_cast<uint8_t>(rgb.blue));
+}
+
+}  // namespace learn
