@@ -115,8 +115,6 @@ const Quiz& quiz(int number);             // 1..10
 // The colours theme's table: full intensity is 225, not 255.
 const std::array<Rgb, 16>& colourTable();
 
-inline constexpr const char* kPraiseSound = "good_%d.mp3";  // formatted with 1
-inline constexpr const char* kTryAgainSound = "bad_1.mp3";
 inline constexpr const char* kFont = "Marker Felt.ttf";
 
 // The 29 resource folders, in lookup order.

@@ -212,7 +212,7 @@ void QuizScene::itemClick(tt::Ref* sender) {
             tt::DelayTime::create(kCelebrationRest),
             tt::CallFunc::create([this] { disAppear(); })));
         isLocked = true;
-        const std::string praise = tt::format(catalogue::kPraiseSound, 1);
+        const std::string praise = ui::kPraise;
         tt::log("sound path %s", praise.c_str());
         SoundController::stopAllEffectSound();
         SoundController::playSoundEffectByName(praise);
