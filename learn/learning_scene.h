@@ -58,15 +58,6 @@ public:
     tt::Ptr<tt::Sprite> infoPicture;
     tt::Ptr<tt::ScrollView> infoScroll;
 
-protected:
-    template <typename SceneLayer>
-    static tt::Ptr<tt::Scene> createSceneOf() {
-        auto scene = tt::Scene::create();
-        auto layer = tt::make<SceneLayer>();
-        if (layer->init()) scene->addChild(layer);
-        return scene;
-    }
-
 private:
     bool isColour() const { return theme_.presentation == catalogue::Presentation::Colour; }
     bool isInfo() const { return theme_.presentation == catalogue::Presentation::Info; }

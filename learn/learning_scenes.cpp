@@ -1,7 +1,9 @@
 #include "learn/learning_scenes.h"
 
+#include "services/layer_scene.h"
+
 #define TUMBLETOT_DEFINE_LEARNING_SCENE(N) \
-    tt::Ptr<tt::Scene> GameSceen##N::createScene() { return createSceneOf<GameSceen##N>(); }
+    tt::Ptr<tt::Scene> GameSceen##N::createScene() { return services::sceneWithLayer<GameSceen##N>(); }
 
 TUMBLETOT_DEFINE_LEARNING_SCENE(1)
 TUMBLETOT_DEFINE_LEARNING_SCENE(2)

@@ -1,19 +1,12 @@
 #include "quiz/game_quizzes.h"
 
 #include "learn/item_colour.h"
+#include "services/layer_scene.h"
 #include "services/ui_assets.h"
 
 namespace quiz {
 
 namespace {
-
-template <typename QuizLayer>
-tt::Ptr<tt::Scene> makeScene() {
-    auto scene = tt::Scene::create();
-    auto layer = tt::make<QuizLayer>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
 
 constexpr bool kWhiteBase = true;
 constexpr bool kPlainBase = false;
@@ -28,7 +21,7 @@ constexpr int kSwatchZOrder = 2;
 GameQuiz1::GameQuiz1() : QuizScene(1, kPlainBase, ui::kQuizBackground1) {
     shownLetters.assign(choiceCount(), '\0');
 }
-tt::Ptr<tt::Scene> GameQuiz1::createScene() { return makeScene<GameQuiz1>(); }
+tt::Ptr<tt::Scene> GameQuiz1::createScene() { return services::sceneWithLayer<GameQuiz1>(); }
 
 void GameQuiz1::showItem(int position, int itemNumber) {
     const char letter = static_cast<char>('a' + itemNumber - 1);
@@ -52,12 +45,12 @@ std::string GameQuiz1::replayFile() { return promptName; }
 // --- Numbers --------------------------------------------------------------------
 
 GameQuiz2::GameQuiz2() : QuizScene(2, kWhiteBase, ui::kQuizBackground2) {}
-tt::Ptr<tt::Scene> GameQuiz2::createScene() { return makeScene<GameQuiz2>(); }
+tt::Ptr<tt::Scene> GameQuiz2::createScene() { return services::sceneWithLayer<GameQuiz2>(); }
 
 // --- Colours --------------------------------------------------------------------
 
 GameQuiz3::GameQuiz3() : QuizScene(3, kPlainBase, ui::kQuizBackground1) {}
-tt::Ptr<tt::Scene> GameQuiz3::createScene() { return makeScene<GameQuiz3>(); }
+tt::Ptr<tt::Scene> GameQuiz3::createScene() { return services::sceneWithLayer<GameQuiz3>(); }
 
 tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
     const char* picture = quizData().placeholderPicture;
@@ -80,18 +73,18 @@ void GameQuiz3::showItem(int position, int itemNumber) {
 // --- Picture quizzes ---------------------------------------------------------------
 
 GameQuiz4::GameQuiz4() : QuizScene(4, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz4::createScene() { return makeScene<GameQuiz4>(); }
+tt::Ptr<tt::Scene> GameQuiz4::createScene() { return services::sceneWithLayer<GameQuiz4>(); }
 GameQuiz5::GameQuiz5() : QuizScene(5, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz5::createScene() { return makeScene<GameQuiz5>(); }
+tt::Ptr<tt::Scene> GameQuiz5::createScene() { return services::sceneWithLayer<GameQuiz5>(); }
 GameQuiz6::GameQuiz6() : QuizScene(6, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz6::createScene() { return makeScene<GameQuiz6>(); }
+tt::Ptr<tt::Scene> GameQuiz6::createScene() { return services::sceneWithLayer<GameQuiz6>(); }
 GameQuiz7::GameQuiz7() : QuizScene(7, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz7::createScene() { return makeScene<GameQuiz7>(); }
+tt::Ptr<tt::Scene> GameQuiz7::createScene() { return services::sceneWithLayer<GameQuiz7>(); }
 GameQuiz8::GameQuiz8() : QuizScene(8, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz8::createScene() { return makeScene<GameQuiz8>(); }
+tt::Ptr<tt::Scene> GameQuiz8::createScene() { return services::sceneWithLayer<GameQuiz8>(); }
 GameQuiz9::GameQuiz9() : QuizScene(9, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz9::createScene() { return makeScene<GameQuiz9>(); }
+tt::Ptr<tt::Scene> GameQuiz9::createScene() { return services::sceneWithLayer<GameQuiz9>(); }
 GameQuiz10::GameQuiz10() : QuizScene(10, kWhiteBase, kNoPicture) {}
-tt::Ptr<tt::Scene> GameQuiz10::createScene() { return makeScene<GameQuiz10>(); }
+tt::Ptr<tt::Scene> GameQuiz10::createScene() { return services::sceneWithLayer<GameQuiz10>(); }
 
 }  // namespace quiz

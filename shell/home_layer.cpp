@@ -4,6 +4,7 @@
 #include "learn/theme_catalogue.h"
 #include "quiz/quiz_factory.h"
 #include "services/common.h"
+#include "services/layer_scene.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/setting_sceen.h"
@@ -18,12 +19,7 @@ constexpr float kTapSlop = 0.01f;
 
 }  // namespace
 
-tt::Ptr<tt::Scene> HomeLayer::createScene() {
-    auto scene = tt::Scene::create();
-    auto layer = tt::make<HomeLayer>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
+tt::Ptr<tt::Scene> HomeLayer::createScene() { return services::sceneWithLayer<HomeLayer>(); }
 
 bool HomeLayer::init() {
     if (!tt::Layer::init()) return false;

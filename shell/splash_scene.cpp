@@ -1,6 +1,7 @@
 #include "shell/splash_scene.h"
 
 #include "services/common.h"
+#include "services/layer_scene.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/home_layer.h"
@@ -9,12 +10,7 @@ namespace {
 constexpr float kSplashSeconds = 3.0f;
 }
 
-tt::Ptr<tt::Scene> SplashScene::createScene() {
-    auto scene = tt::Scene::create();
-    auto layer = tt::make<SplashScene>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
+tt::Ptr<tt::Scene> SplashScene::createScene() { return services::sceneWithLayer<SplashScene>(); }
 
 bool SplashScene::init() {
     if (!tt::Layer::init()) return false;

@@ -2,16 +2,12 @@
 
 #include "services/add_animation.h"
 #include "services/common.h"
+#include "services/layer_scene.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/home_layer.h"
 
-tt::Ptr<tt::Scene> WelcomeSceen::createScene() {
-    auto scene = tt::Scene::create();
-    auto layer = tt::make<WelcomeSceen>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
+tt::Ptr<tt::Scene> WelcomeSceen::createScene() { return services::sceneWithLayer<WelcomeSceen>(); }
 
 bool WelcomeSceen::init() {
     if (!tt::Layer::init()) return false;
