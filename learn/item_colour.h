@@ -9,12 +9,15 @@
 
 namespace learn {
 
-// Item 1..16 of catalogue::colourTable(); only the low 8 bits of each stored
-// value are a channel.
-inline tt::Color3B colourOf(int itemNumber) {
-    const catalogue::Rgb& rgb = catalogue::colourTable().at(itemNumber - 1);
+// Only the low 8 bits of each stored value are a channel.
+inline tt::Color3B toColour(const catalogue::Rgb& rgb) {
     return tt::Color3B(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
                        static_cast<uint8_t>(rgb.blue));
+}
+
+// Item 1..16 of catalogue::colourTable().
+inline tt::Color3B colourOf(int itemNumber) {
+    return toColour(catalogue::colourTable().at(itemNumber - 1));
 }
 
 }  // namespace learn

@@ -49,7 +49,8 @@ tt::Ptr<tt::Scene> GameQuiz2::createScene() { return services::sceneWithLayer<Ga
 
 // --- Colours --------------------------------------------------------------------
 
-GameQuiz3::GameQuiz3() : QuizScene(3, kPlainBase, ui::kQuizBackground1) {}
+GameQuiz3::GameQuiz3()
+    : QuizScene(3, kPlainBase, ui::kQuizBackground1), colorTable(catalogue::colourTable()) {}
 tt::Ptr<tt::Scene> GameQuiz3::createScene() { return services::sceneWithLayer<GameQuiz3>(); }
 
 tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
@@ -67,7 +68,7 @@ tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
 
 void GameQuiz3::showItem(int position, int itemNumber) {
     if (tt::Node* swatch = choiceButtons[position - 1]->getChildByName(kSwatchName))
-        swatch->setColor(learn::colourOf(itemNumber));
+        swatch->setColor(learn::toColour(colorTable.at(itemNumber - 1)));
 }
 
 // --- Picture quizzes ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // last prompt and the colour quiz paints swatches instead of pictures.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     GameQuiz3();
     static tt::Ptr<tt::Scene> createScene();
     const char* className() const override { return "GameQuiz3"; }
+
+    std::array<catalogue::Rgb, 16> colorTable;  // entry v is the colour of item value v
 
 protected:
     tt::Ptr<CustomMenuItemImage> makeChoice(int position) override;
