@@ -145,11 +145,12 @@ fuzz_short() {
   local pids=() target status=0
   for target in "${fuzz_targets[@]}"; do
     local work="$here/build-fuzz/fuzz-work/$target" artifacts="$here/build-fuzz/fuzz-artifacts/$target"
+    local folders=("$work" "$here/fuzz/corpus/$target")
+    [[ -d "$here/fuzz/regressions/$target" ]] && folders+=("$here/fuzz/regressions/$target")
     mkdir -p "$work" "$artifacts"
     env "${sanitizer_env[@]}" "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-      "$work" "$here/fuzz/corpus/$target" "$here/fuzz/regressions/$target" \
-      >"$logs/fuzz-$target.log" 2>&1 &
+      "${folders[@]}" >"$logs/fuzz-$target.log" 2>&1 &
     pids+=($!)
   done
   local i=0
