@@ -2,45 +2,20 @@
 
 #include <cstdint>
 
+#include "tt/json.h"
+
 namespace tt {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void appendThreeByte(std::string& out, char32_t unit) {
-    out += static_cast<char>(0xE0 | (unit >> 12));
-    out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (unit & 0x3F));
-}
-
-// Code points up to U+FFFF in the modified form (NUL as C0 80).
+// Code points up to U+FFFF in the modified form: the standard bytes, but NUL as C0 80.
 void appendBmp(std::string& out, char32_t cp) {
     if (cp == 0) {
         out += '\xC0';
         out += '\x80';
-    } else if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        appendThreeByte(out, cp);
-    }
-}
-
-void appendStandard(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        appendThreeByte(out, cp);
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        appendUtf8(out, cp);
     }
 }
 
@@ -100,8 +75,8 @@ std::string toModifiedUtf8(const std::string& utf8) {
             appendBmp(out, cp);
         } else {
             const char32_t offset = cp - 0x10000;
-            appendThreeByte(out, 0xD800 + (offset >> 10));
-            appendThreeByte(out, 0xDC00 + (offset & 0x3FF));
+            appendUtf8(out, 0xD800 + (offset >> 10));
+            appendUtf8(out, 0xDC00 + (offset & 0x3FF));
         }
     }
     return out;
@@ -136,22 +111,22 @@ std::string fromModifiedUtf8(const std::string& modified) {
     while (pos < modified.size()) {
         char32_t unit = 0;
         if (!nextUnit(pos, unit)) {
-            appendStandard(out, kReplacement);
+            appendUtf8(out, kReplacement);
             continue;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             size_t after = pos;
             char32_t low = 0;
             if (after < modified.size() && nextUnit(after, low) && low >= 0xDC00 && low <= 0xDFFF) {
-                appendStandard(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 pos = after;
                 continue;
             }
-            appendStandard(out, kReplacement);
+            appendUtf8(out, kReplacement);
             continue;
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) unit = kReplacement;
-        appendStandard(out, unit);
+        appendUtf8(out, unit);
     }
     return out;
 }

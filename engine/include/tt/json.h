@@ -44,6 +44,9 @@ struct JsonValue {
 // Strict RFC 8259 reader with a depth limit; false and a message on bad input.
 bool parseJson(const std::string& text, JsonValue& out, std::string& error);
 
+// Appends a code point in standard UTF-8 (1 to 4 bytes; surrogates as 3 bytes, as they come).
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // The running scene's node tree as one JSON object.
 std::string dumpRunningScene();
 
