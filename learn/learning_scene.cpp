@@ -5,6 +5,7 @@
 #include "learn/thumbnail_layout.h"
 #include "services/common.h"
 #include "services/effects_button.h"
+#include "services/language.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/home_layer.h"
@@ -62,7 +63,8 @@ void LearningScene::initComponents() {
     previousButton = CustomMenuItemImage::create(ui::kPrevious, ui::kPrevious, this, &LearningScene::preCall);
     picturePanel = tt::LayerColor::create(tt::Color4B(255, 176, 176, 0));
 
-    if (isColour()) colorLabel = tt::Label::createWithTTF("RED", catalogue::kFont, 80);
+    if (isColour())
+        colorLabel = tt::Label::createWithTTF(language::displayed(theme_.nameOf(1), "RED"), catalogue::kFont, 80);
 
     nextButton->setDisabledImage(tt::Sprite::create(ui::kNextDisabled));
     previousButton->setDisabledImage(tt::Sprite::create(ui::kPreviousDisabled));
@@ -214,7 +216,7 @@ void LearningScene::showItem(int itemNumber) {
         const tt::Color3B c = colourOf(itemNumber);
         colorSwatch->setColor(c);
         colorLabel->setColor(c);
-        colorLabel->setString(theme_.nameOf(itemNumber));
+        colorLabel->setString(language::displayed(theme_.nameOf(itemNumber), theme_.nameOf(itemNumber)));
         return;
     }
     // The selected image stays item 1's; it never shows, automatic selection is off.

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "services/language.h"
+
 #ifndef TUMBLETOT_DEFAULT_CONTENT
 #define TUMBLETOT_DEFAULT_CONTENT "content"
 #endif
@@ -61,7 +63,7 @@ std::string defaultContentFolder() {
 std::string usage() {
     return "usage: tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]\n"
            "                 [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]\n"
-           "                 [--host desktop|jvm]\n"
+           "                 [--host desktop|jvm] [--language CODE]\n"
            "  --headless    no window and no sound device; the script alone advances the\n"
            "                clock, in frames of 1/60 s\n"
            "  --content DIR root of the packaged pictures, fonts and sounds\n"
@@ -70,7 +72,9 @@ std::string usage() {
            "  --trace FILE  JSON Lines event trace ('-' writes standard output)\n"
            "  --seed N      seed the random generator of the quizzes\n"
            "  --size WxH    screen size in pixels (default 768x1024)\n"
-           "  --host jvm    send host calls to the Java test host in a desktop JVM\n";
+           "  --host jvm    send host calls to the Java test host in a desktop JVM\n"
+           "  --language CODE  the language of the voices and pictures (es, fr, pt-BR, ...;\n"
+           "                default: the locale's, else English)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
@@ -107,6 +111,12 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
             if (!value(options.host)) return ParseResult::Error;
             if (options.host != "desktop" && options.host != "jvm") {
                 error = "--host must be desktop or jvm, not '" + options.host + "'";
+                return ParseResult::Error;
+            }
+        } else if (arg == "--language") {
+            if (!value(options.language)) return ParseResult::Error;
+            if (language::candidates(options.language).empty()) {
+                error = "--language needs a language code such as es or pt-BR, not '" + options.language + "'";
                 return ParseResult::Error;
             }
         } else if (arg == "--seed") {

@@ -1,6 +1,7 @@
 #include "player/session.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
 #include "sdl/frame_pacer.h"
+#include "services/language.h"
 #include "tt/tt.h"
 
 namespace player {
@@ -17,12 +19,15 @@ Session::Session(Frontend& frontend, const Options& options)
 
 Session::~Session() {
     tt::View::setFactory(nullptr);
+    language::reset();
     app::shutDown();
     tt::Director::reset();
 }
 
 bool Session::launch(std::string& error) {
     tt::FileUtils::instance().setRoot(options_.contentDir);
+    language::use(language::choose(options_.language, options_.contentDir,
+                                   [](const char* name) { return std::getenv(name); }));
     tt::UserDefault::instance().setDataFolder(options_.dataDir);
 
     // Host calls are in the trace either way; the readable lines go to stderr

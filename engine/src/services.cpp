@@ -83,6 +83,18 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
     cache_.clear();
 }
 
+void FileUtils::setOverlay(const std::string& folder) {
+    overlay_ = folder;
+    cache_.clear();
+}
+
+std::string FileUtils::relativeToRoot(const std::string& fullPath) const {
+    std::string prefix = joinPath(root_, "");
+    if (fullPath.size() > prefix.size() && fullPath.compare(0, prefix.size(), prefix) == 0)
+        return fullPath.substr(prefix.size());
+    return fullPath;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     auto hit = cache_.find(name);
@@ -94,11 +106,16 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.front() == '/') {
         if (isRegularFile(name)) found = name;
     } else {
-        for (const auto& folder : paths_) {
-            std::string candidate = joinPath(joinPath(root_, folder), name);
-            if (isRegularFile(candidate)) {
-                found = candidate;
-                break;
+        std::vector<std::string> bases;
+        if (!overlay_.empty()) bases.push_back(joinPath(root_, overlay_));
+        bases.push_back(root_);
+        for (size_t b = 0; b < bases.size() && found.empty(); ++b) {
+            for (const auto& folder : paths_) {
+                std::string candidate = joinPath(joinPath(bases[b], folder), name);
+                if (isRegularFile(candidate)) {
+                    found = candidate;
+                    break;
+                }
             }
         }
         if (found.empty()) {
@@ -113,6 +130,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 void FileUtils::reset() {
     root_ = ".";
+    overlay_.clear();
     paths_.clear();
     cache_.clear();
 }
@@ -435,7 +453,8 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     int id = gNextAudioId++;
     std::string path = FileUtils::instance().fullPathForFilename(file);
     bool found = !path.empty();
-    Trace::instance().audioPlay(file, loop, volume, id, found);
+    Trace::instance().audioPlay(file, loop, volume, id, found,
+                                found ? FileUtils::instance().relativeToRoot(path) : std::string());
     if (!found) {
         warnOnce("audio-missing:" + file, "sound file not found: " + file);
         return id;
@@ -595,13 +614,15 @@ void Trace::host(const std::string& cls, const std::string& method, const std::s
     emit(body);
 }
 
-void Trace::audioPlay(const std::string& file, bool loop, float volume, int id, bool found) {
+void Trace::audioPlay(const std::string& file, bool loop, float volume, int id, bool found,
+                      const std::string& path) {
     if (!out_ && listeners_.empty()) return;
     std::string number = floatNumber(volume);
     if (number.find_first_of(".e") == std::string::npos) number += ".0";
     emit("\"ev\":\"audio\",\"op\":\"play\",\"file\":" + jsonQuote(file) +
          ",\"loop\":" + (loop ? "true" : "false") + ",\"volume\":" + number +
-         ",\"id\":" + std::to_string(id) + ",\"found\":" + (found ? "true" : "false"));
+         ",\"id\":" + std::to_string(id) + ",\"found\":" + (found ? "true" : "false") +
+         ",\"path\":" + (path.empty() ? std::string("null") : jsonQuote(path)));
 }
 
 void Trace::audioOp(const char* op, int id) {
