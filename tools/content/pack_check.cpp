@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "learn/theme_catalogue.h"
 #include "services/content_manifest.h"
 #include "tools/content/content_data.h"
+#include "tools/content/pack_plan.h"
 
 namespace fs = std::filesystem;
 
@@ -233,14 +236,55 @@ CheckReport checkPack(const std::string& dir) {
         const std::string problem = decodeProblem(path, f.kind, decoders);
         if (!problem.empty()) report.broken.push_back(fs::relative(path, root).string() + ": " + problem);
     }
+    // Each language's overlay: its own copy of every file with words or speech,
+    // in the folder the English one has, and the colour labels' names.
+    std::error_code ec;
+    if (!fs::is_directory(root / "lang", ec)) return report;
+    std::vector<fs::path> overlays;
+    for (const auto& entry : fs::directory_iterator(root / "lang"))
+        if (entry.is_directory()) overlays.push_back(entry.path());
+    std::sort(overlays.begin(), overlays.end());
+    const auto& colours = catalogue::theme(3);
+    for (const auto& overlay : overlays) {
+        const std::string folder = fs::relative(overlay, root).string();
+        ++report.languages;
+        for (const auto& f : content::requiredContent()) {
+            const fs::path path = overlay / f.folder / f.file;
+            const bool present = fs::is_regular_file(path);
+            // A language may bring the label font its script needs; then it must open.
+            if (!carriesWords(f) && !(f.kind == content::Kind::Font && present)) continue;
+            ++report.checked;
+            if (!present) {
+                report.missing.emplace_back(f.file, folder + "/" + f.folder);
+                continue;
+            }
+            const std::string problem = decodeProblem(path.string(), f.kind, decoders);
+            if (!problem.empty()) report.broken.push_back(fs::relative(path, root).string() + ": " + problem);
+        }
+        ++report.checked;
+        const fs::path names = overlay / kDisplayNamesFile;
+        if (!fs::is_regular_file(names)) {
+            report.missing.emplace_back(kDisplayNamesFile, folder);
+            continue;
+        }
+        std::set<std::string> named;
+        for (const auto& row : readTsv(names.string()))
+            if (row.size() == 2 && !row[1].empty()) named.insert(row[0]);
+        for (const auto& name : colours.names)
+            if (!named.count(name))
+                report.broken.push_back(folder + "/" + kDisplayNamesFile + ": no name for the colour " + name);
+    }
     return report;
 }
 
 void printCheck(const CheckReport& report, std::ostream& out) {
     for (const auto& [file, folder] : report.missing) out << "missing: " << file << " (belongs in " << folder << ")\n";
     for (const auto& b : report.broken) out << "broken: " << b << "\n";
+    const std::string languages =
+        report.languages ? " (English and " + std::to_string(report.languages) + " languages)" : "";
     if (report.ok())
-        out << "nothing missing: all " << report.checked << " files the game asks for are present and decode\n";
+        out << "nothing missing: all " << report.checked << " files the game asks for" << languages
+            << " are present and decode\n";
     else
         out << report.missing.size() << " missing, " << report.broken.size() << " broken, of " << report.checked
             << " files the game asks for\n";

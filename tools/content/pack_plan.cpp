@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "learn/theme_catalogue.h"
+#include "services/language.h"
 #include "services/ui_assets.h"
 
 namespace fs = std::filesystem;
@@ -37,14 +38,18 @@ Size thumbnailSize(int theme) {
 const char* kTwemojiLicence = "CC-BY-4.0 (Twemoji graphics)";
 const char* kOwnLicence = "made for this pack (see README)";
 
-std::string capitalised(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    return s;
-}
+std::string capitalised(const std::string& s) { return language::capitalised(s); }
 
 std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// "%d" replaced by the number: the pattern is data, never a printf format.
+std::string withNumber(std::string pattern, int n) {
+    const size_t at = pattern.find("%d");
+    if (at != std::string::npos) pattern.replace(at, 2, std::to_string(n));
+    return pattern;
 }
 
 const catalogue::Theme& themeOf(const content::RequiredFile& f) { return catalogue::theme(f.theme); }
@@ -95,16 +100,92 @@ Sources locateSources(const std::string& dir) {
     return s;
 }
 
-Planner::Planner(const Sources& sources)
-    : sources_(sources), data_(sources.dir), art_(sources.dir),
-      measure_(std::make_unique<TextMeasure>(sources.roundFont)) {}
+bool carriesWords(const content::RequiredFile& f) {
+    switch (f.kind) {
+        case content::Kind::Font: return false;
+        case content::Kind::Sound: return f.role != "ui" || f.file == ui::kPraise || f.file == ui::kTryAgain;
+        case content::Kind::Image: break;
+    }
+    if (f.role == "ui")
+        return f.file == ui::kWelcomeBackground || f.file == ui::kMakerLogo || f.file == ui::kLoadingText ||
+               f.file == ui::kPopupBackground || f.file == ui::kEffectsOn || f.file == ui::kEffectsOff ||
+               f.file == ui::kMusicOn || f.file == ui::kMusicOff;
+    if (f.role.rfind("home icon", 0) == 0 || f.role == "info picture") return true;
+    if (f.role == "quiz picture") return false;
+    const int theme = catalogue::theme(f.theme).number;
+    if (f.role == "thumbnail") return theme == 9 || theme == 10;  // letters and numbers are only signs
+    return theme != 2;  // a number card is its digits and dots
+}
+
+std::string fontFileOf(const Sources& sources, const std::string& family) {
+    std::string folder;
+    for (char c : family) folder += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const fs::path dir = fs::path(sources.dir) / "node_modules/@expo-google-fonts" / folder;
+    for (const char* weight : {"600SemiBold", "500Medium", "400Regular"}) {
+        std::error_code ec;
+        if (!fs::is_directory(dir / weight, ec)) continue;
+        for (const auto& entry : fs::directory_iterator(dir / weight))
+            if (entry.path().extension() == ".ttf") return entry.path().string();
+    }
+    throw std::runtime_error("no TTF of the font family \"" + family + "\" in " + dir.string() +
+                             " (add its @expo-google-fonts package to content-src/package.json)");
+}
+
+Planner::Planner(const Sources& sources, const LanguageInfo* language)
+    : sources_(sources), data_(sources.dir), art_(sources.dir) {
+    if (language) {
+        language_ = *language;
+        data_.applyLanguage(*language);
+        if (!language->font.empty()) languageFont_ = fontFileOf(sources, language->font);
+    }
+    measure_ = std::make_unique<TextMeasure>(languageFont_.empty() ? sources.roundFont : languageFont_);
+}
 
 Planner::~Planner() = default;
 
+std::vector<std::string> Planner::fontFiles() const {
+    std::vector<std::string> files = {sources_.roundFont, sources_.markerFont};
+    if (!languageFont_.empty()) files.push_back(languageFont_);
+    return files;
+}
+
 std::vector<Job> Planner::plan() const {
     std::vector<Job> jobs;
-    for (const auto& f : content::requiredContent()) jobs.push_back(planOne(f));
+    for (const auto& f : content::requiredContent()) {
+        if (!language_) {
+            jobs.push_back(planOne(f));
+            continue;
+        }
+        // The label font too, when the language's script needs its own.
+        const bool ownFont = f.kind == content::Kind::Font && !languageFont_.empty();
+        if (!carriesWords(f) && !ownFont) continue;
+        Job job = planOne(f);
+        job.relativePath = language::overlayFolder(language_->code) + "/" + job.relativePath;
+        jobs.push_back(std::move(job));
+    }
+    if (language_) jobs.push_back(displayNames());
     return jobs;
+}
+
+Job Planner::displayNames() const {
+    const auto& colours = catalogue::theme(3);
+    std::string table = "# colour\tits name in " + language_->name + "\n";
+    for (const auto& name : colours.names) {
+        const ItemData* d = data_.item(colours.key, name);
+        if (!d || d->caption.empty())
+            throw std::runtime_error("lang/" + language_->code + "/items.tsv: no caption for colours / " + name);
+        table += name + "\t" + d->caption + "\n";
+    }
+    Job job;
+    job.required = content::RequiredFile{kDisplayNamesFile, content::Kind::Font, language::overlayFolder(language_->code),
+                                         "display names", 3, 0, "", "the colour labels' names"};
+    job.relativePath = language::overlayFolder(language_->code) + "/" + kDisplayNamesFile;
+    job.inputs[kDisplayNamesFile] = table;
+    job.result = kDisplayNamesFile;
+    job.source = "content-src/lang/" + language_->code + "/items.tsv";
+    job.licence = kOwnLicence;
+    job.how = "the colours' captions, keyed by the catalogue's names";
+    return job;
 }
 
 double Planner::fit(const std::string& s, double size, double maxWidth) const {
@@ -160,7 +241,20 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
     Job job;
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
-    job.inputs["picture.svg"] = svg.str();
+    std::string picture = svg.str();
+    std::map<std::string, std::string> families = {{kRoundFont, sources_.roundFont},
+                                                   {kMarkerFont, sources_.markerFont}};
+    if (!languageFont_.empty()) {
+        // The language's script first; the round font for anything it lacks.
+        const std::string from = std::string("font-family=\"") + kRoundFont + "\"";
+        const std::string to = "font-family=\"" + language_->font + ", " + kRoundFont + "\"";
+        for (size_t at = picture.find(from); at != std::string::npos; at = picture.find(from, at + to.size()))
+            picture.replace(at, from.size(), to);
+        families[language_->font] = languageFont_;
+    }
+    const std::string lacking = missingGlyphs(picture, families);
+    if (!lacking.empty()) throw std::runtime_error(f.file + ": the fonts have no glyph for " + lacking);
+    job.inputs["picture.svg"] = picture;
     job.steps.push_back({"rsvg-convert", "-w", std::to_string(static_cast<int>(svg.width())), "-h",
                          std::to_string(static_cast<int>(svg.height())), "-f", "png", "-o",
                          "picture.png", "picture.svg"});
@@ -179,7 +273,9 @@ Job Planner::speech(const content::RequiredFile& f, const std::string& words, in
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
     const bool ssml = words.find('<') != std::string::npos;
-    Argv speak = {"espeak-ng", "-v", kVoice, "-s", std::to_string(speed), "-p", std::to_string(pitch)};
+    const std::string voice = language_ ? language_->voice : kVoice;
+    if (language_ && language_->rate > 0) speed = language_->rate;
+    Argv speak = {"espeak-ng", "-v", voice, "-s", std::to_string(speed), "-p", std::to_string(pitch)};
     if (ssml) speak.push_back("-m");
     speak.insert(speak.end(), {"-w", "speech.wav", words});
     job.steps.push_back(speak);
@@ -188,7 +284,7 @@ Job Planner::speech(const content::RequiredFile& f, const std::string& words, in
                          "-n", "-3", "pad", "0.05", "0.15"});
     job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "voice.wav", "voice.mp3"});
     job.result = "voice.mp3";
-    job.source = "espeak-ng voice " + std::string(kVoice);
+    job.source = "espeak-ng voice " + voice;
     job.licence = kOwnLicence;
     job.how = how + ": espeak-ng -s " + std::to_string(speed) + " -p " + std::to_string(pitch) +
               ", normalised with sox, MP3 with lame (mono 64 kbit/s)";
@@ -291,10 +387,12 @@ Svg Planner::letterCard(int item, bool big) const {
     svg.add(art_.place(data->art, (kBigPicture.w - 150) / 2.0, 160, 150));
     // The example word, its letter picked out.
     std::string word = data->caption, spans;
-    size_t at = word.find(letter[0]);
-    for (size_t i = 0; i < word.size(); ++i)
-        spans += i == at ? "<tspan fill=\"" + colour + "\">" + escapeXml(word.substr(i, 1)) + "</tspan>"
-                         : escapeXml(word.substr(i, 1));
+    size_t at = word.find_first_of(letter + upper(letter));
+    for (size_t i = 0, n = 0; i < word.size(); i += n) {
+        n = utf8Length(word, i);
+        spans += i == at ? "<tspan fill=\"" + colour + "\">" + escapeXml(word.substr(i, n)) + "</tspan>"
+                         : escapeXml(word.substr(i, n));
+    }
     svg.add(text(kBigPicture.w / 2.0, 356, fit(word, 44, kBigPicture.w - 40), spans, "#4A4A4A"));
     return svg;
 }
@@ -340,18 +438,20 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         Svg svg(s.w, s.h);
         svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 14, "#FFFFFF", colour, 3));
         svg.add(roundedCard(1, 1, s.w - 2, 18, 9, colour, colour, 0));
-        const std::string label = capitalised(name);
-        svg.add(text(s.w / 2.0, s.h * 0.8, fit(label, 34, s.w - 12), label, darker(colour, 0.8), "middle",
+        const std::string label = phrase(std::string(theme.key) + "." + name + ".short", capitalised(name));
+        svg.add(text(s.w / 2.0, s.h * 0.8, fit(label, 34, s.w - 12), escapeXml(label), darker(colour, 0.8), "middle",
                      kRoundFont, 700));
         return svg;
     }
     Svg svg(kBigPicture.w, kBigPicture.h);
     svg.add(roundedCard(4, 4, kBigPicture.w - 8, kBigPicture.h - 8, 36, pastelColour(item), colour, 6));
-    svg.add(text(kBigPicture.w / 2.0, 110, fit(data->spoken, 64, kBigPicture.w - 40), data->spoken, colour,
+    const std::string title = data->caption.empty() ? data->spoken : data->caption;
+    svg.add(text(kBigPicture.w / 2.0, 110, fit(title, 64, kBigPicture.w - 40), escapeXml(title), colour,
                  "middle", kRoundFont, 700, "stroke=\"#FFFFFF\" stroke-width=\"5\" paint-order=\"stroke\""));
     if (themeNumber == 9) {
         // Where the month lies in the year: twelve boxes, this one lit.
-        svg.add(text(kBigPicture.w / 2.0, 158, 30, "month " + std::to_string(item) + " of 12", "#5A5A5A"));
+        svg.add(text(kBigPicture.w / 2.0, 158, 30,
+                     escapeXml(withNumber(phrase("month.of.year", "month %d of 12"), item)), "#5A5A5A"));
         for (int m = 1; m <= 12; ++m) {
             int col = (m - 1) % 4, row = (m - 1) / 4;
             double x = 40 + col * 72, y = 190 + row * 60;
@@ -363,19 +463,22 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         }
     } else {
         // Where the day lies in the week: seven circles from Sunday, this one lit.
-        svg.add(text(kBigPicture.w / 2.0, 170, 30, "day " + std::to_string(item) + " of the week", "#5A5A5A"));
+        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), item);
+        svg.add(text(kBigPicture.w / 2.0, 170, fit(place, 30, kBigPicture.w - 30), escapeXml(place), "#5A5A5A"));
         for (int d = 1; d <= 7; ++d) {
             bool lit = d == item;
             double x = 36 + (d - 1) * 48, y = 248;
             svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 25 : 21) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
-            std::string initial = upper(theme.nameOf(d).substr(0, 1));
-            svg.add(text(x, y + 9, lit ? 26 : 22, initial, lit ? "#FFFFFF" : "#9A9A9A", "middle", kRoundFont, 700));
+            std::string initial =
+                phrase(std::string(theme.key) + "." + theme.nameOf(d) + ".initial", upper(theme.nameOf(d).substr(0, 1)));
+            svg.add(text(x, y + 9, lit ? 26 : 22, escapeXml(initial), lit ? "#FFFFFF" : "#9A9A9A", "middle", kRoundFont, 700));
         }
         svg.add(roundedCard(kBigPicture.w / 2.0 - 70, 296, 140, 58, 18, "#FFFFFF", colour, 4));
-        svg.add(text(kBigPicture.w / 2.0, 338, 38, data->spoken.substr(0, 3), darker(colour, 0.8), "middle", kRoundFont,
-                     700));
+        const std::string shortName = phrase(std::string(theme.key) + "." + name + ".short", data->spoken.substr(0, 3));
+        svg.add(text(kBigPicture.w / 2.0, 338, fit(shortName, 38, 126), escapeXml(shortName), darker(colour, 0.8),
+                     "middle", kRoundFont, 700));
     }
     return svg;
 }
@@ -390,7 +493,7 @@ Svg Planner::pictureCard(const ItemData& data, int item, double w, double h, boo
         svg.add("<ellipse cx=\"" + num(w / 2) + "\" cy=\"" + num(20 + size / 2) + "\" rx=\"" + num(size / 2 + 8) +
                 "\" ry=\"" + num(size / 2 + 8) + "\" fill=\"#FFFFFF\" fill-opacity=\"0.7\"/>");
         svg.add(art_.place(data.art, (w - size) / 2, 20, size));
-        const std::string label = capitalised(data.spoken);
+        const std::string label = capitalised(data.caption.empty() ? data.spoken : data.caption);
         svg.add(text(w / 2, h - 26, fit(label, 46, w - 30), escapeXml(label), darker(colour, 0.8), "middle",
                      kRoundFont, 700));
     } else {

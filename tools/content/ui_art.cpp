@@ -82,13 +82,16 @@ Svg backdrop(double w, double h, const std::string& skyTop, const std::string& s
 
 std::string colourfulWord(const std::string& word, int offset) {
     std::string spans;
-    for (size_t i = 0; i < word.size(); ++i)
-        spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, 1)) +
+    // One colour per letter as written: a letter with its marks (or a conjunct) stays whole.
+    for (size_t i = 0, n = 0; i < word.size(); i += n) {
+        n = clusterLength(word, i);
+        spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, n)) +
                  "</tspan>";
+    }
     return spans;
 }
 
-Svg toggle(bool music, bool on) {
+Svg toggle(bool music, bool on, const std::string& label, const std::string& state) {
     const double w = 170, h = 120;
     Svg svg(w, h);
     const std::string face = on ? "#66BB6A" : "#BDBDBD";
@@ -105,9 +108,9 @@ Svg toggle(bool music, bool on) {
     svg.add(icon);
     if (!on)
         svg.add(strokePath("M22 26 L66 70", "#E53935", 8));
-    svg.add(text(110, 56, 28, music ? "Music" : "Sound", kWhite, "middle", kRoundFont, 700));
+    svg.add(text(110, 56, 28, escapeXml(label), kWhite, "middle", kRoundFont, 700));
     svg.add(roundedCard(80, 68, 62, 32, 16, kWhite, "#000", 0));
-    svg.add(text(111, 93, 22, on ? "ON" : "OFF", on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
+    svg.add(text(111, 93, 22, escapeXml(state), on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
     return svg;
 }
 
@@ -118,11 +121,12 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
     const std::map<std::string, std::pair<Maker, std::string>> recipes = {
         {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
         {ui::kWelcomeBackground,
-         {[] {
+         {[this] {
               Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
               svg.add(text(384, 330, 128, colourfulWord("Tumbletot", 0), "#333", "middle", kMarkerFont, 400,
                            "stroke=\"#FFFFFF\" stroke-width=\"10\" paint-order=\"stroke\""));
-              svg.add(text(384, 400, 40, "learn and play", "#5D4037", "middle", kRoundFont, 600));
+              const std::string tagline = phrase("welcome.tagline", "learn and play");
+              svg.add(text(384, 400, fit(tagline, 40, 700), escapeXml(tagline), "#5D4037", "middle", kRoundFont, 600));
               return svg;
           },
           "welcome background with the name"}},
@@ -135,21 +139,23 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
           },
           "the name Tumbletot in the marker font"}},
         {ui::kMakerLogo,
-         {[] {
+         {[this] {
               Svg svg(520, 220);
               // An original mark: a round "q" of two rings and a tail, beside the wordmark.
               svg.add("<circle cx=\"100\" cy=\"100\" r=\"62\" fill=\"#26A69A\"/><circle cx=\"100\" cy=\"100\" r=\"30\" fill=\"#FFFFFF\"/>"
                       "<path d=\"M136 140 L170 196\" stroke=\"#FF7043\" stroke-width=\"26\" stroke-linecap=\"round\"/>"
                       "<circle cx=\"100\" cy=\"100\" r=\"12\" fill=\"#FFCA28\"/>");
               svg.add(text(188, 128, 92, "quorvex", "#37474F", "start", kRoundFont, 700));
-              svg.add(text(194, 178, 30, "games for little learners", "#26A69A", "start", kRoundFont, 500));
+              const std::string tagline = phrase("maker.tagline", "games for little learners");
+              svg.add(text(194, 178, fit(tagline, 30, 316), escapeXml(tagline), "#26A69A", "start", kRoundFont, 500));
               return svg;
           },
           "maker's wordmark"}},
         {ui::kLoadingText,
-         {[] {
+         {[this] {
               Svg svg(300, 70);
-              svg.add(text(150, 52, 48, colourfulWord("Loading...", 4), "#333", "middle", kRoundFont, 700,
+              const std::string loading = phrase("loading", "Loading...");
+              svg.add(text(150, 52, fit(loading, 48, 290), colourfulWord(loading, 4), "#333", "middle", kRoundFont, 700,
                            "stroke=\"#FFFFFF\" stroke-width=\"5\" paint-order=\"stroke\""));
               return svg;
           },
@@ -221,19 +227,24 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
           },
           "four coloured tiles (more games)"}},
         {ui::kPopupBackground,
-         {[] {
+         {[this] {
               Svg svg(600, 700);
               svg.add(roundedCard(6, 14, 588, 680, 48, "#C77A3A", "#000", 0));
               svg.add(roundedCard(6, 6, 588, 680, 48, "#FFF6E0", "#F08A24", 10));
               svg.add(roundedCard(30, 220, 540, 330, 26, "#FFFFFF", "#F5D6A8", 3));
-              svg.add(text(300, 76, 42, "Settings", "#D35400", "middle", kRoundFont, 700));
+              const std::string title = phrase("settings", "Settings");
+              svg.add(text(300, 76, fit(title, 42, 480), escapeXml(title), "#D35400", "middle", kRoundFont, 700));
               return svg;
           },
           "settings panel"}},
-        {ui::kEffectsOn, {[] { return toggle(false, true); }, "sound toggle, on"}},
-        {ui::kEffectsOff, {[] { return toggle(false, false); }, "sound toggle, off"}},
-        {ui::kMusicOn, {[] { return toggle(true, true); }, "music toggle, on"}},
-        {ui::kMusicOff, {[] { return toggle(true, false); }, "music toggle, off"}},
+        {ui::kEffectsOn, {[this] { return toggle(false, true, phrase("sound", "Sound"), phrase("on", "ON")); },
+                          "sound toggle, on"}},
+        {ui::kEffectsOff, {[this] { return toggle(false, false, phrase("sound", "Sound"), phrase("off", "OFF")); },
+                           "sound toggle, off"}},
+        {ui::kMusicOn, {[this] { return toggle(true, true, phrase("music", "Music"), phrase("on", "ON")); },
+                        "music toggle, on"}},
+        {ui::kMusicOff, {[this] { return toggle(true, false, phrase("music", "Music"), phrase("off", "OFF")); },
+                         "music toggle, off"}},
         {ui::kQuizBackground1,
          {[] {
               Svg svg(560, 620);
@@ -276,14 +287,19 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
 }
 
 Job Planner::uiSound(const content::RequiredFile& f) const {
-    if (f.file == ui::kPraise)
+    if (f.file == ui::kPraise) {
+        const std::string first = phrase("praise", "Well done!"), second = phrase("praise.found", "You found it!");
         return speech(f,
-                      "<speak><prosody pitch=\"+20%\" rate=\"95%\">Well done!</prosody> "
-                      "<prosody pitch=\"+5%\">You found it!</prosody></speak>",
-                      125, 60, "praise \"Well done! You found it!\"");
-    if (f.file == ui::kTryAgain)
-        return speech(f, "<speak>Oops! <prosody pitch=\"-5%\">Try again.</prosody></speak>", 120, 50,
-                      "gentle \"Oops! Try again.\"");
+                      "<speak><prosody pitch=\"+20%\" rate=\"95%\">" + escapeXml(first) + "</prosody> "
+                      "<prosody pitch=\"+5%\">" + escapeXml(second) + "</prosody></speak>",
+                      125, 60, "praise \"" + first + " " + second + "\"");
+    }
+    if (f.file == ui::kTryAgain) {
+        const std::string first = phrase("tryagain.oops", "Oops!"), second = phrase("tryagain", "Try again.");
+        return speech(f, "<speak>" + escapeXml(first) + " <prosody pitch=\"-5%\">" + escapeXml(second) +
+                             "</prosody></speak>",
+                      120, 50, "gentle \"" + first + " " + second + "\"");
+    }
     if (f.file == ui::kWelcomeMusic) return music(f, "welcome");
     if (f.file == ui::kWinMusic) return music(f, "win");
     if (f.file == ui::kLoseMusic) return music(f, "lose");
