@@ -18,6 +18,7 @@
 #include "player/script.h"
 #include "player/script_runner.h"
 #include "player/session.h"
+#include "services/common.h"
 #include "tt/services.h"
 
 #ifdef TUMBLETOT_HAS_JVM_HOST
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         if (options.host == "jvm") {
 #ifdef TUMBLETOT_HAS_JVM_HOST
             std::unique_ptr<tt::HostBridge> bridge =
-                tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), error);
+                tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), AppActivityClassName, error);
             if (!bridge) {
                 std::cerr << "tumbletot: cannot start the JVM host: " << error << "\n";
                 return 1;

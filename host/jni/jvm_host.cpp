@@ -15,8 +15,6 @@
 namespace tt {
 namespace {
 
-constexpr const char* kHostClass = "com/quorvex/AppActivity";
-
 // The invocation API, looked up in libjvm when a JVM is first asked for: the
 // player must start (headless, desktop host) on machines without a Java runtime.
 struct JvmLibrary {
@@ -90,11 +88,13 @@ JNIEnv* attachedEnv(JavaVM* vm, std::string& error) {
 std::string defaultJvmHostClassPath() { return TUMBLETOT_JVM_HOST_CLASSPATH; }
 
 std::unique_ptr<JniHostBridge> createJvmHostBridge(const std::string& classPath,
+                                                   const std::string& hostClass,
                                                    std::string& error) {
-    return createJvmHostBridge(classPath, {}, error);
+    return createJvmHostBridge(classPath, hostClass, {}, error);
 }
 
 std::unique_ptr<JniHostBridge> createJvmHostBridge(const std::string& classPath,
+                                                   const std::string& hostClass,
                                                    const std::vector<std::string>& extraOptions,
                                                    std::string& error) {
     const JvmLibrary* library = loadJvmLibrary(error);
@@ -126,10 +126,11 @@ std::unique_ptr<JniHostBridge> createJvmHostBridge(const std::string& classPath,
         }
     }
 
-    jclass host = env->FindClass(kHostClass);
+    const std::string jvmClass = toJvmClassName(hostClass);
+    jclass host = env->FindClass(jvmClass.c_str());
     if (!host) {
         const std::string why = takePendingJavaException(env);
-        error = std::string("host class ") + kHostClass + " not found on class path '" +
+        error = "host class " + jvmClass + " not found on class path '" +
                 classPath + "' (" + why + ")";
         return nullptr;
     }
