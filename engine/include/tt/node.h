@@ -207,6 +207,15 @@ public:
     const char* className() const override { return "Scene"; }
     // The class name of the scene's first layer (what the trace reports), or "Scene".
     std::string layerClassName() const;
+    // A scene laid out sideways in the portrait design area (its pictures turned
+    // a quarter counter-clockwise, to be watched on a turned phone). A frame
+    // wider than high shows it turned upright (presentation.h); nothing in the
+    // scene itself changes.
+    void setLaidOutSideways(bool sideways) { laidOutSideways_ = sideways; }
+    bool isLaidOutSideways() const { return laidOutSideways_; }
+
+private:
+    bool laidOutSideways_ = false;
 };
 
 // A layer fills the window; it places its lower-left corner at its position.
