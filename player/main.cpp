@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         tt::Trace::instance().setStream(&traceFile);
     }
 
-    std::unique_ptr<player::Frontend> frontend = player::selectFrontend(options, error);
+    std::unique_ptr<tt_frontend::Frontend> frontend = player::selectFrontend(options, error);
     if (!frontend) {
         std::cerr << "tumbletot: " << error << "\n";
         return 1;
