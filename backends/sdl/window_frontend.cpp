@@ -151,6 +151,7 @@ void WindowFrontend::refreshFrameSize() {
                           static_cast<float>(device_->targetHeight()));
     if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels)) {
         current->setFrameSize(pixels);
+        tt::Director::getInstance()->setNeedsDrawing();
     }
 }
 
@@ -235,6 +236,10 @@ void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     refreshFrameSize();
+                    tt::Director::getInstance()->setNeedsDrawing();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    tt::Director::getInstance()->setNeedsDrawing();  // the shown picture was lost
                     break;
                 default:
                     break;

@@ -156,17 +156,20 @@ void Director::reset() {
     d->interval_ = 1.0 / 60.0;
     d->frames_ = 0;
     d->steppedNodes_ = 0;
+    d->needsDrawing_ = true;
     TextureCache::instance().clear();
     viewFactory() = nullptr;
 }
 
 void Director::setOpenGLView(const Ptr<View>& view) {
     view_ = view;
+    needsDrawing_ = true;
     if (view_) view_->setSceneLaidOutSideways(running_ && running_->isLaidOutSideways());
 }
 
 void Director::setRunning(const Ptr<Scene>& scene) {
     running_ = scene;
+    needsDrawing_ = true;
     if (view_) view_->setSceneLaidOutSideways(scene->isLaidOutSideways());
     Trace::instance().scene(scene->layerClassName());
     scene->onEnter();
@@ -201,7 +204,10 @@ void Director::end() {
 }
 
 void Director::stopAnimation() { animating_ = false; }
-void Director::startAnimation() { animating_ = true; }
+void Director::startAnimation() {
+    animating_ = true;
+    needsDrawing_ = true;
+}
 
 Size Director::getWinSize() const {
     return view_ ? view_->getDesignResolutionSize() : Size(kDesignWidth, kDesignHeight);
@@ -232,7 +238,8 @@ void Director::tick() {
         for (size_t i = 0; i < tickNodes_.size(); ++i) {
             Node* node = tickNodes_[i].get();
             if (!node->isRunning()) continue;  // left the running scene during this frame
-            node->updateActionsAndTimers(dt);
+            const bool mayChange = node->stepMayChangeLook();  // before the step ends a glide
+            if (node->updateActionsAndTimers(dt) && mayChange) needsDrawing_ = true;
             ++steppedNodes_;
         }
         clock.inTick = false;
@@ -266,6 +273,7 @@ void Director::drawScene() {
                                                     ResolutionPolicy::NO_BORDER,
                                                     running_ && running_->isLaidOutSideways()));
     }
+    needsDrawing_ = false;
     renderer_->begin(Color4B(0, 0, 0, 255));
     if (running_) {
         Ptr<Scene> scene = running_;
@@ -278,6 +286,7 @@ void Director::drawScene() {
 
 void Director::touchBegan(int id, Vec2 point) {
     if (touch_) return;  // one finger at a time
+    needsDrawing_ = true;
     auto active = std::make_shared<ActiveTouch>(ActiveTouch{id, Touch(id, point), {}});
     touch_ = active;
     if (!running_) return;
@@ -296,6 +305,7 @@ void Director::touchBegan(int id, Vec2 point) {
 
 void Director::dispatchTouch(int phase, int id, Vec2 point) {
     if (!touch_ || touch_->id != id) return;
+    needsDrawing_ = true;
     std::shared_ptr<ActiveTouch> active = touch_;
     active->touch.moveTo(point);
     std::vector<ListenerEntry> claimed = active->claimed;
@@ -317,6 +327,7 @@ void Director::touchCancelled(int id, Vec2 point) { dispatchTouch(3, id, point);
 
 void Director::keyReleased(int code) {
     if (!running_) return;
+    needsDrawing_ = true;
     std::vector<Ptr<Node>> nodes;
     collectKeyboardNodes(running_.get(), nodes);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {

@@ -185,6 +185,7 @@ std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
     }
     entries_[path] = Entry{texture};
     newSincePurge_ = true;
+    Director::getInstance()->setNeedsDrawing();
     return texture;
 }
 

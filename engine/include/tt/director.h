@@ -93,6 +93,13 @@ public:
     long long getFrameCount() const { return frames_; }
     // Nodes whose actions or timers the last frame stepped (a measure for benchmarks).
     size_t getSteppedNodeCount() const { return steppedNodes_; }
+    // Whether the picture can differ from the last one drawn: a scene change,
+    // input, a texture decoded, or a frame that stepped something that moves
+    // (an action, a timer, live particles, a scroll in motion). A real-time
+    // platform draws and presents only then; a still scene costs no drawing.
+    bool needsDrawing() const { return needsDrawing_; }
+    // The platform lost the shown picture (exposed, resized) or wants one anyway.
+    void setNeedsDrawing() { needsDrawing_ = true; }
 
     // --- View ---------------------------------------------------------------------
     View* getOpenGLView() const { return view_.get(); }
@@ -141,6 +148,7 @@ private:
     double interval_ = 1.0 / 60.0;
     long long frames_ = 0;
     size_t steppedNodes_ = 0;
+    bool needsDrawing_ = true;
 
     // The touch being tracked and the listeners that claimed it.
     struct ActiveTouch;

@@ -104,6 +104,14 @@ public:
     int getNumberOfRunningActions() const;
     // Whether the frame step has anything to do for this node.
     bool hasActionsOrTimers() const { return !actions_.empty() || !timers_.empty(); }
+    // Whether stepping it now can change how the scene looks. Any action or
+    // timer may; nodes whose own timer often idles say when it does.
+    virtual bool stepMayChangeLook() const { return true; }
+
+protected:
+    size_t timerCount() const { return timers_.size() + pendingTimers_.size(); }
+
+public:
     // Calls `callback(dt)` every `interval` seconds, the first time `interval` from now.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     // Each member function gets its own key, so one node can run several timers.
@@ -128,8 +136,9 @@ public:
     virtual void onExit();    // it stopped being part of it
 
     // --- Engine internals ---------------------------------------------------------
-    // Advances actions and timers of this node (not its children) by dt.
-    void updateActionsAndTimers(float dt);
+    // Advances actions and timers of this node (not its children) by dt; true
+    // when an action stepped or a timer fired.
+    bool updateActionsAndTimers(float dt);
     // Draws this node and its children; `parent` is the parent's world transform.
     virtual void visit(Renderer& renderer, const Transform& parent, uint8_t parentOpacity);
     // Draws this node's own content in its local space.
