@@ -8,13 +8,14 @@
 
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
-#include "sdl/frame_pacer.h"
+#include "services/host_methods.h"
+#include "player/frame_pacer.h"
 #include "services/language.h"
 #include "tt/tt.h"
 
 namespace player {
 
-Session::Session(Frontend& frontend, const Options& options)
+Session::Session(tt_frontend::Frontend& frontend, const Options& options)
     : frontend_(frontend), options_(options) {}
 
 Session::~Session() {
@@ -35,7 +36,8 @@ bool Session::launch(std::string& error) {
     bool echoHost = frontend_.realTime() || tt::Trace::instance().echoLog();
     if (!host_) {
         if (!echoHost) silent_ = std::make_unique<std::ostream>(nullptr);
-        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_);
+        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_,
+                                                           services::hostContract());
     }
 
     auto* director = tt::Director::getInstance();
@@ -58,7 +60,7 @@ bool Session::launch(std::string& error) {
 void Session::runInteractive() {
     auto* director = tt::Director::getInstance();
     // As many engine frames as real time asks for, then one drawing.
-    tt_sdl::FramePacer pacer(frameInterval());
+    FramePacer pacer(frameInterval());
     pacer.start(frontend_.secondsNow());
     while (!finished()) {
         if (!frontend_.pollEvents(*this)) closed_ = true;
@@ -68,8 +70,10 @@ void Session::runInteractive() {
             director->tick();
             director->updateAudio();
         }
-        director->drawScene();
-        frontend_.present();
+        if (director->needsDrawing()) {
+            director->drawScene();
+            frontend_.present();
+        }
         double wait = pacer.secondsUntilNextStep(frontend_.secondsNow());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
@@ -88,8 +92,10 @@ void Session::frame() {
     director->tick();
     director->updateAudio();
     if (frontend_.realTime()) {
-        director->drawScene();
-        frontend_.present();
+        if (director->needsDrawing()) {
+            director->drawScene();
+            frontend_.present();
+        }
         pace();
     }
 }

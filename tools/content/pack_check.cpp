@@ -16,6 +16,7 @@
 #include "services/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/pack_plan.h"
+#include "tools/content/svg_art.h"
 
 namespace fs = std::filesystem;
 
@@ -268,8 +269,28 @@ CheckReport checkPack(const std::string& dir) {
             continue;
         }
         std::set<std::string> named;
-        for (const auto& row : readTsv(names.string()))
-            if (row.size() == 2 && !row[1].empty()) named.insert(row[0]);
+        // The names are drawn in the label font the game finds: the overlay's, else the pack's.
+        fs::path labelFont = overlay / "fonts" / catalogue::kFont;
+        if (!fs::is_regular_file(labelFont)) labelFont = root / "fonts" / catalogue::kFont;
+        TTF_Font* font = TTF_OpenFont(labelFont.c_str(), 24);
+        for (const auto& row : readTsv(names.string())) {
+            if (row.size() != 2 || row[1].empty()) continue;
+            named.insert(row[0]);
+            for (size_t i = 0, n = 0; font && i < row[1].size(); i += n) {
+                n = utf8Length(row[1], i);
+                std::uint32_t c = static_cast<unsigned char>(row[1][i]);
+                if (n > 1) {
+                    c &= 0x7Fu >> n;
+                    for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(row[1][i + k]) & 0x3Fu);
+                }
+                if (c > 0x20 && !TTF_GlyphIsProvided32(font, c)) {
+                    report.broken.push_back(folder + "/" + kDisplayNamesFile + ": the label font " +
+                                            fs::relative(labelFont, root).string() + " cannot draw \"" + row[1] + "\"");
+                    break;
+                }
+            }
+        }
+        if (font) TTF_CloseFont(font);
         for (const auto& name : colours.names)
             if (!named.count(name))
                 report.broken.push_back(folder + "/" + kDisplayNamesFile + ": no name for the colour " + name);

@@ -244,7 +244,7 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
     std::string picture = svg.str();
     std::map<std::string, std::string> families = {{kRoundFont, sources_.roundFont},
                                                    {kMarkerFont, sources_.markerFont}};
-    if (!languageFont_.empty()) {
+    if (!languageFont_.empty() && carriesWords(f)) {
         // The language's script first; the round font for anything it lacks.
         const std::string from = std::string("font-family=\"") + kRoundFont + "\"";
         const std::string to = "font-family=\"" + language_->font + ", " + kRoundFont + "\"";
@@ -621,6 +621,14 @@ Job Planner::planOne(const content::RequiredFile& f) const {
             job.source = "Permanent Marker (@expo-google-fonts/permanent-marker)";
             job.licence = "Apache-2.0 (font)";
             job.how = "copied as it is under the name the scenes ask for";
+            if (!languageFont_.empty()) {
+                // The colour label in a script the marker font lacks.
+                job.copyFrom = languageFont_;
+                job.source = language_->font + " (" + fs::path(languageFont_).filename().string() +
+                             ", @expo-google-fonts)";
+                job.licence = "OFL-1.1 (font)";
+                job.how = "the language's font, copied under the name the scenes ask for";
+            }
             return job;
         }
         case content::Kind::Sound:
