@@ -84,10 +84,12 @@ std::string colourfulWord(const std::string& word, int offset) {
     std::string spans;
     // One colour per letter as written: a letter with its marks (or a conjunct) stays whole.
     for (size_t i = 0, n = 0; i < word.size(); i += n) {
-        // A space goes with the letter after it: a span of a lone space is dropped.
-        n = 0;
-        while (i + n < word.size() && word[i + n] == ' ') ++n;
-        n += i + n < word.size() ? clusterLength(word, i + n) : 0;
+        n = clusterLength(word, i);
+        // The renderer drops a span that holds only a space: spaces go between the spans.
+        if (word[i] == ' ') {
+            spans += ' ';
+            continue;
+        }
         spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, n)) +
                  "</tspan>";
     }
