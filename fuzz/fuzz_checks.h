@@ -308,7 +308,9 @@ inline std::string jsonWrite(const uint8_t* data, size_t size) {
                     out.value(slot->text); break;
             case 5: {
                 const double number = in.number();
-                slot->type = tt::JsonValue::Type::Number;
+                // Non-finite numbers are written as null.
+                slot->type = std::isfinite(number) ? tt::JsonValue::Type::Number
+                                                   : tt::JsonValue::Type::Null;
                 slot->number = std::isfinite(number) ? number : 0;
                 out.value(number);
                 break;
