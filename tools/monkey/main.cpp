@@ -165,12 +165,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr,
                      "tumbletot-monkey: FAULT at step %lld of seed %llu: %s\n"
-                     "replay: tumbletot-monkey --seed %llu --duration %g%s%s%s%s\n",
+                     "replay: tumbletot-monkey --seed %llu --duration %g%s%s%s%s%s%s\n",
                      report.faultStep, static_cast<unsigned long long>(options.seed),
                      report.fault.c_str(), static_cast<unsigned long long>(options.seed),
                      options.durationSeconds, options.contentDir.empty() ? "" : " --content ",
                      options.contentDir.c_str(), options.dataDir.empty() ? "" : " --data ",
-                     options.dataDir.c_str());
+                     options.dataDir.c_str(), options.mixer ? " --mixer" : "",
+                     options.openScenesDirectly ? " --open-scenes-directly" : "");
         return 1;
     }
     std::printf("result: no fault\n");
