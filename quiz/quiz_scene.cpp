@@ -4,9 +4,9 @@
 
 #include "services/common.h"
 #include "services/effects_button.h"
+#include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
-#include "shell/home_layer.h"
 
 namespace quiz {
 
@@ -239,7 +239,7 @@ void QuizScene::disAppear() {
 void QuizScene::soundCall(tt::Ref*) { services::toggleEffects(*soundButton); }
 
 void QuizScene::backCall(tt::Ref*) {
-    tt::Director::getInstance()->replaceScene(HomeLayer::createScene());
+    navigation::goHome();
     Common::showInterstitial(1);
 }
 
