@@ -65,8 +65,10 @@ void Session::runInteractive() {
             director->tick();
             director->updateAudio();
         }
-        director->drawScene();
-        frontend_.present();
+        if (director->needsDrawing()) {
+            director->drawScene();
+            frontend_.present();
+        }
         double wait = pacer.secondsUntilNextStep(frontend_.secondsNow());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
@@ -85,8 +87,10 @@ void Session::frame() {
     director->tick();
     director->updateAudio();
     if (frontend_.realTime()) {
-        director->drawScene();
-        frontend_.present();
+        if (director->needsDrawing()) {
+            director->drawScene();
+            frontend_.present();
+        }
         pace();
     }
 }

@@ -59,8 +59,11 @@ public:
 private:
     bool open(const WindowOptions& options);
     void refreshFrameSize();
-    tt::Vec2 windowToDesign(float windowX, float windowY) const;
-    tt::Vec2 fingerToDesign(float normalisedX, float normalisedY) const;
+    tt::Vec2 windowToPixels(float windowX, float windowY) const;
+    tt::Vec2 fingerToPixels(float normalisedX, float normalisedY) const;
+    tt::Vec2 toDesign(tt::Vec2 pixels) const;
+    // A touch that begins on a side band reaches nothing.
+    bool showsDesign(tt::Vec2 pixels) const;
     void handle(const SDL_Event& event, tt_frontend::EventSink& sink);
     void releasePointer(tt_frontend::EventSink& sink, tt::Vec2 point);
     void goBackground(tt_frontend::EventSink& sink);

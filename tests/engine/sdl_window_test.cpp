@@ -506,3 +506,71 @@ TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    SDL_SetWindowSize(frontend->window(), 1024, 768);
+    settle(*frontend);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(frontend->window(), &windowW, &windowH);
+    if (windowW != 1024 || windowH != 768) GTEST_SKIP() << "the window manager kept another size";
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    auto click = [&](int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            push(e);
+        }
+    };
+    auto fingerDown = [&](float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = windowId;
+        push(e);
+    };
+    struct Step {
+        const char* name;
+        bool sideways;
+        std::function<void()> events;
+        std::vector<std::string> log;
+        Vec2 first;  // design point of the first event, when there is one
+    };
+    const Step steps[] = {
+        {"left band", false, [&] { click(100, 400); }, {}, {}},
+        {"right band", false, [&] { click(1000, 100); }, {}, {}},
+        {"finger on a band", false, [&] { fingerDown(0.05f, 0.5f); }, {}, {}},
+        // The design area spans x 224..800 at a scale of 0.75.
+        {"design area", false, [&] { click(224 + 300, 768 - 600); }, {"down", "up"}, Vec2(400, 800)},
+        // A sideways scene fills the window turned: no bands, the top right is the design's upper left.
+        {"turned", true, [&] { click(1000, 12); }, {"down", "up"}, Vec2(12, 1000)},
+        {"turned, where a band was", true, [&] { click(100, 400); }, {"down", "up"}, Vec2(400, 100)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto scene = tt::Scene::create();
+        scene->setLaidOutSideways(step.sideways);
+        tt::Director::getInstance()->runWithScene(scene);
+        RecordingSink sink;
+        step.events();
+        frontend->pollEvents(sink);
+        EXPECT_EQ(sink.log, step.log);
+        if (!sink.points.empty()) {
+            EXPECT_NEAR(sink.points[0].x, step.first.x, 1.5f);
+            EXPECT_NEAR(sink.points[0].y, step.first.y, 1.5f);
+        }
+    }
+    tt::Director::reset();
+}
+
+}  // namespace
