@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         tt::Trace::instance().setStream(&traceFile);
     }
 
-    std::unique_ptr<player::Frontend> frontend = player::selectFrontend(options, error);
+    std::unique_ptr<tt_frontend::Frontend> frontend = player::selectFrontend(options, error);
     if (!frontend) {
         std::cerr << "tumbletot: " << error << "\n";
         return 1;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             }
             session.useHostBridge(std::move(bridge));
 #else
-            std::cerr << "tumbletot: this program has no JVM host (a build tree's player has it when a JDK was found)\n";
+            std::cerr << "tumbletot: this build has no JVM host (no JDK was found)\n";
             return 1;
 #endif
         }

@@ -4,9 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "player/frontend.h"
-
 namespace player {
+
+struct Options {
+    bool headless = false;
+    std::string contentDir;   // root of the packaged resources
+    std::string dataDir;      // where stored settings live
+    std::string scriptPath;   // "" none, "-" standard input
+    std::string tracePath;    // "" none, "-" standard output
+    bool seedGiven = false;
+    long seed = 0;
+    int width = 768, height = 1024;  // screen pixels
+    bool fullscreen = false;
+    std::string host = "desktop";    // "desktop" or "jvm"
+};
 
 enum class ParseResult { Run, Help, Error };
 

@@ -7,12 +7,12 @@
 
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
-#include "sdl/frame_pacer.h"
+#include "player/frame_pacer.h"
 #include "tt/tt.h"
 
 namespace player {
 
-Session::Session(Frontend& frontend, const Options& options)
+Session::Session(tt_frontend::Frontend& frontend, const Options& options)
     : frontend_(frontend), options_(options) {}
 
 Session::~Session() {
@@ -53,7 +53,7 @@ bool Session::launch(std::string& error) {
 void Session::runInteractive() {
     auto* director = tt::Director::getInstance();
     // As many engine frames as real time asks for, then one drawing.
-    tt_sdl::FramePacer pacer(frameInterval());
+    FramePacer pacer(frameInterval());
     pacer.start(frontend_.secondsNow());
     while (!finished()) {
         if (!frontend_.pollEvents(*this)) closed_ = true;

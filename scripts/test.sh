@@ -170,11 +170,15 @@ fuzz_short() {
   return "$status"
 }
 
+# The language texts: every language folder complete, and the check itself.
+lang_texts() { bash "$here/tests/content/check_lang_test.sh" && bash "$here/tools/content/check_lang.sh"; }
+
 stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothing was built)"; exit 1; }
 normal_built=0
 stage "build" build_normal && normal_built=1
 [[ $normal_built == 1 ]] && stage "tests" test_normal
 [[ $normal_built == 1 ]] && stage "Debian package: lintian, desktop entry, AppStream, unpacked and played" package_check
+stage "language texts" lang_texts
 asan_built=0
 stage "build under the sanitizers" build_asan && asan_built=1
 [[ $asan_built == 1 ]] && stage "tests under the sanitizers" test_asan

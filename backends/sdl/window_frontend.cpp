@@ -13,7 +13,7 @@ namespace {
 constexpr float kDesignWidth = 768;
 constexpr float kDesignHeight = 1024;
 
-bool isDefaultSize(const player::Options& options) {
+bool isDefaultSize(const WindowOptions& options) {
     return options.width == 768 && options.height == 1024;
 }
 
@@ -29,7 +29,7 @@ void WindowFrontend::fitDesignArea(int usableWidth, int usableHeight, int& width
     height = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
 }
 
-WindowFrontend::WindowFrontend(const player::Options& options) {
+WindowFrontend::WindowFrontend(const WindowOptions& options) {
     if (!open(options)) {
         device_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -41,7 +41,7 @@ WindowFrontend::WindowFrontend(const player::Options& options) {
     }
 }
 
-bool WindowFrontend::open(const player::Options& options) {
+bool WindowFrontend::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -117,8 +117,8 @@ WindowFrontend::~WindowFrontend() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<player::Frontend> makeWindowFrontend(const player::Options& options,
-                                                     std::string& error) {
+std::unique_ptr<tt_frontend::Frontend> makeWindowFrontend(const WindowOptions& options,
+                                                          std::string& error) {
     auto frontend = std::make_unique<WindowFrontend>(options);
     if (!frontend->valid()) {
         error = frontend->error();
@@ -176,12 +176,12 @@ tt::Vec2 WindowFrontend::fingerToDesign(float normalisedX, float normalisedY) co
     return current ? current->pixelsToDesign(pixels) : pixels;
 }
 
-void WindowFrontend::releasePointer(player::EventSink& sink, tt::Vec2 point) {
+void WindowFrontend::releasePointer(tt_frontend::EventSink& sink, tt::Vec2 point) {
     pointer_ = Pointer::None;
     sink.touchUp(point);
 }
 
-void WindowFrontend::goBackground(player::EventSink& sink) {
+void WindowFrontend::goBackground(tt_frontend::EventSink& sink) {
     if (background_) return;
     background_ = true;
     // A finger held while the window goes away never comes up otherwise.
@@ -189,13 +189,13 @@ void WindowFrontend::goBackground(player::EventSink& sink) {
     sink.background();
 }
 
-void WindowFrontend::goForeground(player::EventSink& sink) {
+void WindowFrontend::goForeground(tt_frontend::EventSink& sink) {
     if (!background_) return;
     background_ = false;
     sink.foreground();
 }
 
-bool WindowFrontend::pollEvents(player::EventSink& sink) {
+bool WindowFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
     SDL_Event event;
     while (!closed_ && SDL_PollEvent(&event)) handle(event, sink);
@@ -203,7 +203,7 @@ bool WindowFrontend::pollEvents(player::EventSink& sink) {
     return !closed_;
 }
 
-void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
+void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink) {
     switch (event.type) {
         case SDL_QUIT:
             closed_ = true;

@@ -33,7 +33,7 @@ struct Rgb {
     int r, g, b;
 };
 
-struct RecordingSink : player::EventSink {
+struct RecordingSink : tt_frontend::EventSink {
     std::vector<std::string> log;
     std::vector<Vec2> points;
     void touchDown(Vec2 p) override { add("down", p); }
@@ -96,7 +96,7 @@ protected:
         fs::remove_all(dir_);
     }
 
-    std::unique_ptr<WindowFrontend> openWindow(player::Options options = {}) {
+    std::unique_ptr<WindowFrontend> openWindow(tt_sdl::WindowOptions options = {}) {
         auto frontend = std::make_unique<WindowFrontend>(options);
         EXPECT_TRUE(frontend->valid()) << frontend->error();
         if (!frontend->valid()) return nullptr;
@@ -475,7 +475,7 @@ TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
 }
 
 TEST_F(SdlWindowTest, FullscreenCoversTheScreen) {
-    player::Options options;
+    tt_sdl::WindowOptions options;
     options.fullscreen = true;
     auto frontend = openWindow(options);
     ASSERT_TRUE(frontend);
@@ -496,7 +496,7 @@ TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
             unsetenv("SDL_VIDEODRIVER");
         }
         std::string error;
-        auto frontend = tt_sdl::makeWindowFrontend(player::Options{}, error);
+        auto frontend = tt_sdl::makeWindowFrontend(tt_sdl::WindowOptions{}, error);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         EXPECT_EQ(frontend, nullptr);
