@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
             }
             session.useHostBridge(std::move(bridge));
 #else
-            std::cerr << "tumbletot: this program has no JVM host (a build tree's player has it when a JDK was found)\n";
+            std::cerr << "tumbletot: this build has no JVM host (no JDK was found)\n";
             return 1;
 #endif
         }
