@@ -18,8 +18,9 @@ Svg roundButton(double size, const std::string& face, const std::string& symbol)
     Svg svg(size, size);
     const double s = size / 100.0;
     std::string g = "<g transform=\"scale(" + num(s) + ")\">";
-    g += "<circle cx=\"50\" cy=\"53\" r=\"46\" fill=\"" + darker(face, 0.68) + "\"/>";
-    g += "<circle cx=\"50\" cy=\"49\" r=\"46\" fill=\"" + face + "\" stroke=\"#FFFFFF\" stroke-width=\"4\"/>";
+    // Rim and face end 2 units inside the square, clear of its edge at any size.
+    g += "<circle cx=\"50\" cy=\"53\" r=\"45\" fill=\"" + darker(face, 0.68) + "\"/>";
+    g += "<circle cx=\"50\" cy=\"49.5\" r=\"45\" fill=\"" + face + "\" stroke=\"#FFFFFF\" stroke-width=\"4\"/>";
     g += "<ellipse cx=\"50\" cy=\"28\" rx=\"28\" ry=\"12\" fill=\"#FFFFFF\" fill-opacity=\"0.25\"/>";
     g += "<g transform=\"translate(0 -1)\">" + symbol + "</g></g>";
     svg.add(g);
