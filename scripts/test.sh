@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing, then:
-#   1. the normal build with the content pack (build/), its tests, and its Debian
-#      package, checked and its unpacked program played (scripts/package.sh);
+#   1. the normal build with the content pack (build/), its tests, a speech
+#      recogniser's check of the pack's English voices (scripts/voice-check.sh),
+#      and its Debian package, checked and its unpacked program played (scripts/package.sh);
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/, content off: the tests make the fixture content they need);
 #   3. random play (tumbletot-monkey) over the content pack under the sanitizers,
@@ -63,6 +64,8 @@ build_normal() {
 }
 
 test_normal() { (cd "$here/build" && ctest --output-on-failure -j "$jobs"); }
+
+voice_check() { bash "$here/scripts/voice-check.sh" "$here/build/content"; }
 
 package_check() { bash "$here/scripts/package.sh" "$here/build"; }
 
@@ -199,6 +202,7 @@ stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothin
 normal_built=0
 stage "build" build_normal && normal_built=1
 [[ $normal_built == 1 ]] && stage "tests" test_normal
+[[ $normal_built == 1 ]] && stage "the English voices understood by a speech recogniser" voice_check
 stage "language texts" lang_texts
 [[ $normal_built == 1 ]] && stage "Debian package: lintian, desktop entry, AppStream, unpacked and played" package_check
 asan_built=0
