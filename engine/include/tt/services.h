@@ -28,11 +28,16 @@ public:
     // Full path of an existing regular file, or "" when none holds it.
     std::string fullPathForFilename(const std::string& name) const;
     void reset();
+    // Files can arrive while the game runs (a page fetching its content): a
+    // picture asked for while missing is looked up again once this has moved.
+    void noteFilesAdded() { ++arrivals_; }
+    unsigned arrivals() const { return arrivals_; }
 
 private:
     std::string root_ = ".";
     std::vector<std::string> paths_;
     mutable std::map<std::string, std::string> cache_;
+    unsigned arrivals_ = 0;
 };
 
 // --- Stored settings ------------------------------------------------------------
