@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -168,6 +169,12 @@ int main(int argc, char** argv) {
         }));
     ::mkdir("/out", 0755);
     if (::chdir("/out") != 0) consoleLine("tumbletot: no folder for script files");
+    // A file the game asks for that has not arrived yet is fetched next.
+    tt::FileUtils::instance().setMissingListener([](const std::string& name) {
+        static std::set<std::string> told;
+        if (!told.insert(name).second) return;
+        EM_ASM({ if (Module.tumbletotMissing) Module.tumbletotMissing(UTF8ToString($0)); }, name.c_str());
+    });
     std::string error;
     if (!page->session->launch(error)) {
         consoleLine("tumbletot: " + error);

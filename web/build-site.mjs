@@ -22,6 +22,7 @@ function options(argv) {
 function walk(root, relative = '') {
     const found = [];
     for (const entry of fs.readdirSync(path.join(root, relative), { withFileTypes: true })) {
+        if (entry.name.startsWith('.')) continue;  // the content tool's own state
         const name = relative ? `${relative}/${entry.name}` : entry.name;
         if (entry.isDirectory()) found.push(...walk(root, name));
         else if (entry.isFile()) found.push(name);
@@ -74,17 +75,54 @@ export function buildSite(o) {
     const rest = gameFiles.filter((f) => !splash.has(f) && !screens.has(f));
 
     fs.rmSync(o.out, { recursive: true, force: true });
-    fs.mkdirSync(o.out, { recursive: true });
+    fs.mkdirSync(path.join(o.out, 'packs'), { recursive: true });
     const copy = (from, to) => {
         fs.mkdirSync(path.dirname(to), { recursive: true });
         fs.copyFileSync(from, to);
     };
     const hash = createHash('sha256');
-    const size = (f) => fs.statSync(path.join(o.pack, f)).size;
-    for (const f of packFiles) {
-        copy(path.join(o.pack, f), path.join(o.out, 'content', f));
-        hash.update(f).update(fs.readFileSync(path.join(o.pack, f)));
+    const read = (f) => fs.readFileSync(path.join(o.pack, f));
+
+    // Few requests instead of hundreds: the files travel in packs, one or more
+    // per folder, in the order the game needs them.
+    const groups = [['first', [...splash].sort()], ['screens', [...screens].sort()]];
+    const byFolder = new Map();
+    for (const f of rest) {
+        const folder = path.posix.dirname(f);
+        if (!byFolder.has(folder)) byFolder.set(folder, []);
+        byFolder.get(folder).push(f);
     }
+    const packLimit = 1 << 20;
+    for (const [folder, files] of byFolder) {
+        let part = [], bytes = 0, n = 0;
+        const flush = () => {
+            if (part.length) groups.push([`${folder.replace(/[^A-Za-z0-9]+/g, '-')}-${++n}`, part]);
+            part = [];
+            bytes = 0;
+        };
+        for (const f of files) {
+            const size = fs.statSync(path.join(o.pack, f)).size;
+            if (bytes + size > packLimit) flush();
+            part.push(f);
+            bytes += size;
+        }
+        flush();
+    }
+    const packs = [];
+    for (const [name, files] of groups) {
+        const index = files.map((f) => [f, fs.statSync(path.join(o.pack, f)).size]);
+        const header = Buffer.from(JSON.stringify(index));
+        const head = Buffer.alloc(8);
+        head.write('TTPK', 0, 'ascii');
+        head.writeUInt32LE(header.length, 4);
+        const body = Buffer.concat([head, header, ...files.map(read)]);
+        const file = `packs/${name}.pack`;
+        fs.writeFileSync(path.join(o.out, file), body);
+        hash.update(file).update(body);
+        packs.push({ file, size: body.length, files: index.map(([f]) => f) });
+    }
+    const other = packFiles.filter((f) => !gameFiles.includes(f));
+    for (const f of other) copy(path.join(o.pack, f), path.join(o.out, 'content', f));
     for (const f of ['tumbletot.js', 'tumbletot.wasm']) {
         copy(path.join(o.program, f), path.join(o.out, f));
         hash.update(f).update(fs.readFileSync(path.join(o.program, f)));
@@ -107,16 +145,15 @@ export function buildSite(o) {
             copy(from, to);
         }
     }
-    const list = (files) => files.map((f) => [f, size(f)]);
     const manifest = {
         version,
         program: [['tumbletot.js', fs.statSync(path.join(o.out, 'tumbletot.js')).size],
                   ['tumbletot.wasm', fs.statSync(path.join(o.out, 'tumbletot.wasm')).size]],
-        first: list([...splash].sort()),
-        screens: list([...screens].sort()),
-        rest: list(rest),
+        // packs[0] before the game starts, packs[1] right after, the rest in the background.
+        packs,
+        files: gameFiles.length,
         // Kept offline with the rest, never read by the game.
-        other: packFiles.filter((f) => !gameFiles.includes(f)),
+        other: other.map((f) => 'content/' + f.split('/').map(encodeURIComponent).join('/')),
         page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],
     };
     fs.writeFileSync(path.join(o.out, 'files.json'), JSON.stringify(manifest));
@@ -125,7 +162,7 @@ export function buildSite(o) {
 
 if (import.meta.url === `file://${process.argv[1]}`) {
     const manifest = buildSite(options(process.argv));
-    const total = (l) => l.reduce((s, [, n]) => s + n, 0);
-    console.log(`site ${manifest.version}: ${manifest.first.length} files first (${total(manifest.first)} bytes), ` +
-                `${manifest.screens.length} for the first screens, ${manifest.rest.length} more`);
+    const [first, screens] = manifest.packs;
+    console.log(`site ${manifest.version}: ${manifest.files} files in ${manifest.packs.length} packs; ` +
+                `${first.files.length} first (${first.size} bytes), ${screens.files.length} for the first screens`);
 }

@@ -28,8 +28,6 @@
     };
     window.tumbletot = state;
 
-    const encode = (file) => file.split('/').map(encodeURIComponent).join('/');
-
     // --- Service worker: offline copies of every file, where the page is a secure context.
     if ('serviceWorker' in navigator && window.isSecureContext && params.get('sw') !== 'off') {
         navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker:', e));
@@ -68,29 +66,49 @@
         return out;
     }
 
-    // --- Content files into the game's file system.
-    function writeContent(file, bytes) {
+    // --- Content: packs of files, unpacked into the game's file system.
+    // A pack is "TTPK", the length of a JSON index, the index ([name, size]...)
+    // and the files' bytes one after another.
+    function unpack(bytes) {
+        const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+        if (bytes.length < 8 || String.fromCharCode(...bytes.subarray(0, 4)) !== 'TTPK') throw new Error('not a pack');
+        const headerLength = view.getUint32(4, true);
+        const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + headerLength)));
+        let at = 8 + headerLength;
         const FS = state.module.FS;
-        const full = '/content/' + file;
-        FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
-        // Whole files only: written under another name, then renamed into place.
-        FS.writeFile(full + '.part', bytes);
-        FS.rename(full + '.part', full);
-        state.filesLoaded++;
+        for (const [file, size] of index) {
+            const full = '/content/' + file;
+            FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+            // Whole files only: written under another name, then renamed into place.
+            FS.writeFile(full + '.part', bytes.subarray(at, at + size));
+            FS.rename(full + '.part', full);
+            at += size;
+            state.filesLoaded++;
+        }
     }
 
-    async function fetchAll(files, concurrency, counted, onEach) {
-        let next = 0;
+    // Packs in order; one holding a file the game has just asked for goes first.
+    const queue = [];
+    const packOf = new Map();  // bare file name -> its pack
+    function ask(name) {
+        const pack = packOf.get(name);
+        if (!pack || pack.state !== 'waiting') return;
+        const at = queue.indexOf(pack);
+        if (at > 0) { queue.splice(at, 1); queue.unshift(pack); }
+    }
+    async function fetchPacks(concurrency, counted, onEach) {
         async function worker() {
-            while (next < files.length) {
-                const [file] = files[next++];
+            while (queue.length) {
+                const pack = queue.shift();
+                pack.state = 'fetching';
                 try {
-                    writeContent(file, await fetchBytes('content/' + encode(file), counted));
-                    if (onEach) onEach(file);
+                    unpack(await fetchBytes(pack.file, counted));
+                    if (onEach) onEach();
                 } catch (e) {
-                    // A file that cannot be had is missing for the game, as on a desktop.
-                    console.warn('content:', file, String(e));
+                    // Its files stay missing for the game, as on a desktop.
+                    console.warn('content:', pack.file, String(e));
                 }
+                pack.state = 'done';
             }
         }
         await Promise.all(Array.from({ length: concurrency }, worker));
@@ -236,9 +254,12 @@
         }
 
         const sum = (list) => list.reduce((s, [, n]) => s + n, 0);
-        progressTotal = sum(manifest.program) + sum(manifest.first);
+        const [first, ...later] = manifest.packs.map((p) => ({ ...p, state: 'waiting' }));
+        for (const pack of later) for (const f of pack.files) packOf.set(f.slice(f.lastIndexOf('/') + 1), pack);
+        progressTotal = sum(manifest.program) + first.size;
         showProgress();
         const wasm = fetchBytes('tumbletot.wasm', true);
+        const firstBytes = fetchBytes(first.file, true);
         const program = new Promise((resolve, reject) => {
             const tag = document.createElement('script');
             tag.src = 'tumbletot.js';
@@ -262,12 +283,14 @@
                 document.getElementById('ended').hidden = false;
             },
             tumbletotScriptDone: (code) => { state.scriptResult = code; },
+            tumbletotMissing: ask,
             tumbletotStarted: () => { state.started = true; },
         });
         state.module = module;
         await loadSettings(module);
-        state.filesTotal = manifest.first.length + manifest.screens.length + manifest.rest.length;
-        await fetchAll(manifest.first, 6, true);
+        state.filesTotal = manifest.files;
+        unpack(await firstBytes);
+        first.state = 'done';
         state.bytesBeforeStart = progressDone;
         if (scriptText !== null) module.FS.writeFile('/script.txt', scriptText);
 
@@ -279,9 +302,8 @@
             state.firstFrame = true;
         }));
         // The rest while the game plays; each arrival is looked for again.
-        const arrived = () => module._tt_web_files_added();
-        await fetchAll(manifest.screens, 6, false, arrived);
-        await fetchAll(manifest.rest, 6, false, arrived);
+        queue.push(...later);
+        await fetchPacks(3, false, () => module._tt_web_files_added());
         state.allFiles = true;
     }
 

@@ -4,7 +4,6 @@
 'use strict';
 const VERSION = '@VERSION@';
 const CACHE = 'tumbletot-' + VERSION;
-const encode = (file) => file.split('/').map(encodeURIComponent).join('/');
 
 self.addEventListener('install', (event) => {
     event.waitUntil((async () => {
@@ -12,11 +11,10 @@ self.addEventListener('install', (event) => {
         if (manifest.version !== VERSION) throw new Error('files.json belongs to another build');
         const cache = await caches.open(CACHE);
         const urls = ['./', 'files.json', ...manifest.page, ...manifest.program.map(([f]) => f),
-                      ...[...manifest.first, ...manifest.screens, ...manifest.rest].map(([f]) => 'content/' + encode(f)),
-                      ...manifest.other.map((f) => 'content/' + encode(f))];
+                      ...manifest.packs.map((p) => p.file), ...manifest.other];
         // A few at a time: a phone on a slow line should not open hundreds of requests.
-        for (let i = 0; i < urls.length; i += 24) {
-            const batch = urls.slice(i, i + 24);
+        for (let i = 0; i < urls.length; i += 8) {
+            const batch = urls.slice(i, i + 8);
             const missing = [];
             for (const url of batch) if (!(await cache.match(url))) missing.push(url);
             await cache.addAll(missing);

@@ -262,8 +262,13 @@ TEST_F(LookTest, SpriteTakesItsPicturesSizeAndMissingOrBrokenFilesGiveEmptySprit
 TEST_F(LookTest, SpriteMadeBeforeItsFileArrivedShowsItAfterTheArrival) {
     auto& device = useDevice();
     auto layer = runSceneWithLayer();
+    std::vector<std::string> asked;
+    FileUtils::instance().setMissingListener([&](const std::string& name) { asked.push_back(name); });
+    addImage("here.png", 10, 10);
+    auto here = Sprite::create("here.png");
     auto late = Sprite::create("late.png");
     auto never = Sprite::create("never.png");
+    EXPECT_EQ(asked, (std::vector<std::string>{"late.png", "never.png"})) << "only misses are told";
     layer->addChild(late);
     layer->addChild(never);
     director().drawScene();
@@ -279,6 +284,8 @@ TEST_F(LookTest, SpriteMadeBeforeItsFileArrivedShowsItAfterTheArrival) {
     EXPECT_TRUE(late->isFound());
     EXPECT_EQ(late->getContentSize(), Size(40, 30));
     EXPECT_FALSE(never->isFound());
+    EXPECT_EQ(asked.back(), "never.png");
+    FileUtils::instance().setMissingListener(nullptr);
 
     int loads = device_->loads;
     director().drawScene();  // nothing new arrived: no more look-ups or decodes

@@ -52,15 +52,24 @@ function find(dumpFile, match) {
     return { x: x + w / 2, y: 1024 - (y + h / 2) };
 }
 
-// Pixels that differ by more than a small tolerance between two pictures.
-function differingPixels(a, b) {
+// Share of pixels that differ between two 768x1024 pictures, both seen at a
+// quarter of their size: WebGL and the software renderer filter edges
+// differently and particles drift, neither of which should count; a missing
+// picture, a shifted or wrongly scaled screen does.
+function differingShare(a, b) {
+    const small = (file) => {
+        const out = `${file}.quarter.png`;
+        execFileSync('convert', [file, '-resize', '192x256!', out]);
+        return out;
+    };
+    const [qa, qb] = [small(a), small(b)];
     try {
-        execFileSync('compare', ['-metric', 'AE', '-fuzz', '12%', a, b, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        execFileSync('compare', ['-metric', 'AE', '-fuzz', '10%', qa, qb, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
         return 0;
     } catch (e) {
         const count = Number(String(e.stderr).trim().split(/\s/)[0]);
         assert.ok(Number.isFinite(count), `compare failed: ${e.stderr}`);
-        return count;
+        return count / (192 * 256);
     }
 }
 
@@ -205,8 +214,8 @@ describe('the page in a browser', () => {
         const shot = path.join(work, 'page-home.png');
         await page.screenshot({ path: shot });
         // Particles drift differently; everything else must match closely.
-        const differing = differingPixels(shot, layout.homeShot);
-        assert.ok(differing < 768 * 1024 * 0.02, `${differing} pixels differ (more than 2 %)`);
+        const share = differingShare(shot, layout.homeShot);
+        assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the picture differs from the headless one`);
         await page.close();
     });
 
@@ -221,9 +230,8 @@ describe('the page in a browser', () => {
         await until(() => page.evaluate(async () => {
             const manifest = await (await fetch('files.json')).json();
             const cache = await caches.open('tumbletot-' + manifest.version);
-            const want = manifest.first.length + manifest.screens.length + manifest.rest.length;
-            const have = (await cache.keys()).filter((r) => new URL(r.url).pathname.includes('/content/')).length;
-            return have >= want;
+            const keys = (await cache.keys()).map((r) => new URL(r.url).pathname);
+            return manifest.packs.every((p) => keys.some((k) => k.endsWith('/' + p.file)));
         }), 'the pack in the cache', 120);
         await own.close();
         await page.setOfflineMode(true);
@@ -242,8 +250,8 @@ describe('the page in a browser', () => {
         await sleep(1500);
         const shot = path.join(work, 'offline-alphabet.png');
         await page.screenshot({ path: shot });
-        const differing = differingPixels(shot, layout.alphabetShot);
-        assert.ok(differing < 768 * 1024 * 0.02, `the learning scene differs from the headless one in ${differing} pixels`);
+        const share = differingShare(shot, layout.alphabetShot);
+        assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the learning scene differs from the headless one`);
         await context.close();
     });
 });
