@@ -22,6 +22,8 @@ tt::Size winSize() { return tt::Director::getInstance()->getWinSize(); }
 
 tt::Ptr<tt::Scene> GameAutoplay1::createScene(int themeNumber) {
     auto scene = tt::Scene::create();
+    // The show is drawn sideways: a wide screen presents it upright.
+    scene->setLaidOutSideways(true);
     if (auto layer = create(themeNumber)) scene->addChild(layer);
     return scene;
 }

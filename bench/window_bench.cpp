@@ -20,7 +20,7 @@ tt_sdl::WindowFrontend* window(benchmark::State& state) {
     if (!shared && error.empty()) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // measure the drawing, not the display's rate
-        player::Options options;
+        tt_sdl::WindowOptions options;
         options.width = kWidth + 1;  // an explicit size: not fitted to the display
         options.height = kHeight;
         auto frontend = std::make_unique<tt_sdl::WindowFrontend>(options);

@@ -9,7 +9,7 @@
 
 namespace player {
 
-std::unique_ptr<Frontend> selectFrontend(const Options& options, std::string& error) {
+std::unique_ptr<tt_frontend::Frontend> selectFrontend(const Options& options, std::string& error) {
     if (options.headless) {
         auto frontend = std::make_unique<HeadlessFrontend>(options.width, options.height);
         if (!frontend->valid()) {
@@ -19,7 +19,11 @@ std::unique_ptr<Frontend> selectFrontend(const Options& options, std::string& er
         return frontend;
     }
 #ifdef TUMBLETOT_HAS_WINDOW
-    return tt_sdl::makeWindowFrontend(options, error);
+    tt_sdl::WindowOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    window.fullscreen = options.fullscreen;
+    return tt_sdl::makeWindowFrontend(window, error);
 #else
     error = "this build has no window frontend; run with --headless";
     return nullptr;

@@ -4,12 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "player/frontend.h"
+#include "frontend/frontend.h"
+#include "player/options.h"
 
 namespace player {
 
 // Null with a message in `error` when the frontend cannot be made (no window
 // frontend in this build, no display, no memory for the surface).
-std::unique_ptr<Frontend> selectFrontend(const Options& options, std::string& error);
+std::unique_ptr<tt_frontend::Frontend> selectFrontend(const Options& options, std::string& error);
 
 }  // namespace player

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "headless/headless_audio.h"
-#include "player/frontend.h"
+#include "frontend/frontend.h"
 #include "sdl/software_render_device.h"
 
 namespace player {
 
-class HeadlessFrontend : public Frontend {
+class HeadlessFrontend : public tt_frontend::Frontend {
 public:
     HeadlessFrontend(int widthPixels, int heightPixels);
     bool valid() const { return device_.valid(); }

@@ -18,6 +18,7 @@
 #include "player/script.h"
 #include "player/script_runner.h"
 #include "player/session.h"
+#include "services/common.h"
 #include "tt/services.h"
 
 #ifdef TUMBLETOT_HAS_JVM_HOST
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         tt::Trace::instance().setStream(&traceFile);
     }
 
-    std::unique_ptr<player::Frontend> frontend = player::selectFrontend(options, error);
+    std::unique_ptr<tt_frontend::Frontend> frontend = player::selectFrontend(options, error);
     if (!frontend) {
         std::cerr << "tumbletot: " << error << "\n";
         return 1;
@@ -107,14 +108,14 @@ int main(int argc, char** argv) {
         if (options.host == "jvm") {
 #ifdef TUMBLETOT_HAS_JVM_HOST
             std::unique_ptr<tt::HostBridge> bridge =
-                tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), error);
+                tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), AppActivityClassName, error);
             if (!bridge) {
                 std::cerr << "tumbletot: cannot start the JVM host: " << error << "\n";
                 return 1;
             }
             session.useHostBridge(std::move(bridge));
 #else
-            std::cerr << "tumbletot: this build has no JVM host (no JDK was found)\n";
+            std::cerr << "tumbletot: this program has no JVM host (a build tree's player has it when a JDK was found)\n";
             return 1;
 #endif
         }

@@ -1,16 +1,21 @@
 #include "player/options.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #ifndef TUMBLETOT_DEFAULT_CONTENT
 #define TUMBLETOT_DEFAULT_CONTENT "content"
 #endif
 #ifndef TUMBLETOT_FIXTURE_CONTENT
 #define TUMBLETOT_FIXTURE_CONTENT "player/fixture_content"
+#endif
+#ifndef TUMBLETOT_INSTALLED_CONTENT
+#define TUMBLETOT_INSTALLED_CONTENT "../share/tumbletot"
 #endif
 
 namespace player {
@@ -53,10 +58,33 @@ std::string defaultDataFolder() {
     return {};
 }
 
-std::string defaultContentFolder() {
+std::string programFolder() {
+    // The kernel's link names the program itself with symbolic links resolved,
+    // however it was started; argv[0] may be a bare name found on PATH.
+    char path[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) return {};
+    std::string program(path, static_cast<size_t>(length));
+    size_t slash = program.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : program.substr(0, slash);
+}
+
+std::string installedContentRelative() { return TUMBLETOT_INSTALLED_CONTENT; }
+
+std::string contentFolderFor(const std::string& program) {
+    if (!program.empty()) {
+        // Lexically: the program's folder is already free of symbolic links.
+        std::string folder =
+            (std::filesystem::path(program) / TUMBLETOT_INSTALLED_CONTENT).lexically_normal().string();
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (isFolder(folder)) return folder;
+    }
     if (isFolder(TUMBLETOT_DEFAULT_CONTENT)) return TUMBLETOT_DEFAULT_CONTENT;
     return TUMBLETOT_FIXTURE_CONTENT;
 }
+
+std::string defaultContentFolder() { return contentFolderFor(programFolder()); }
 
 std::string usage() {
     return "usage: tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]\n"
@@ -65,11 +93,15 @@ std::string usage() {
            "  --headless    no window and no sound device; the script alone advances the\n"
            "                clock, in frames of 1/60 s\n"
            "  --content DIR root of the packaged pictures, fonts and sounds\n"
-           "  --data DIR    folder of the stored settings\n"
+           "                (default " + defaultContentFolder() + ")\n"
+           "  --data DIR    folder of the stored settings" +
+           (defaultDataFolder().empty() ? std::string() : "\n                (default " + defaultDataFolder() + ")") +
+           "\n"
            "  --script FILE commands to run, one a line ('-' reads standard input)\n"
            "  --trace FILE  JSON Lines event trace ('-' writes standard output)\n"
            "  --seed N      seed the random generator of the quizzes\n"
            "  --size WxH    screen size in pixels (default 768x1024)\n"
+           "  --fullscreen  the window fills the screen\n"
            "  --host jvm    send host calls to the Java test host in a desktop JVM\n";
 }
 

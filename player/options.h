@@ -4,13 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "player/frontend.h"
-
 namespace player {
+
+struct Options {
+    bool headless = false;
+    std::string contentDir;   // root of the packaged resources
+    std::string dataDir;      // where stored settings live
+    std::string scriptPath;   // "" none, "-" standard input
+    std::string tracePath;    // "" none, "-" standard output
+    bool seedGiven = false;
+    long seed = 0;
+    int width = 768, height = 1024;  // screen pixels
+    bool fullscreen = false;
+    std::string host = "desktop";    // "desktop" or "jvm"
+};
 
 enum class ParseResult { Run, Help, Error };
 
-// Fills `options` from the arguments (argv[0] excluded). Defaults: the build's
+// Fills `options` from the arguments (argv[0] excluded). Defaults: the installed or build's
 // content pack (or the fixture folder), the user's data folder, 768x1024.
 ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
                          std::string& error);
@@ -18,7 +29,15 @@ std::string usage();
 
 // $XDG_DATA_HOME/tumbletot, else ~/.local/share/tumbletot; "" when neither is known.
 std::string defaultDataFolder();
-// The build's content pack when it exists, else the fixture folder.
+// The pack installed beside the running program (see contentFolderFor).
 std::string defaultContentFolder();
+// The pack of an installed program whose folder is `programFolder`: the folder
+// installedContentRelative() from it when that exists; else the build's pack
+// when it exists; else the fixture folder.
+std::string contentFolderFor(const std::string& programFolder);
+// The folder of the running program ("" when the system does not say).
+std::string programFolder();
+// Where `cmake --install` puts the pack, relative to the program's folder.
+std::string installedContentRelative();
 
 }  // namespace player

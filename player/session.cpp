@@ -7,12 +7,13 @@
 
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
-#include "sdl/frame_pacer.h"
+#include "services/host_methods.h"
+#include "player/frame_pacer.h"
 #include "tt/tt.h"
 
 namespace player {
 
-Session::Session(Frontend& frontend, const Options& options)
+Session::Session(tt_frontend::Frontend& frontend, const Options& options)
     : frontend_(frontend), options_(options) {}
 
 Session::~Session() {
@@ -30,7 +31,8 @@ bool Session::launch(std::string& error) {
     bool echoHost = frontend_.realTime() || tt::Trace::instance().echoLog();
     if (!host_) {
         if (!echoHost) silent_ = std::make_unique<std::ostream>(nullptr);
-        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_);
+        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_,
+                                                           services::hostContract());
     }
 
     auto* director = tt::Director::getInstance();
@@ -53,7 +55,7 @@ bool Session::launch(std::string& error) {
 void Session::runInteractive() {
     auto* director = tt::Director::getInstance();
     // As many engine frames as real time asks for, then one drawing.
-    tt_sdl::FramePacer pacer(frameInterval());
+    FramePacer pacer(frameInterval());
     pacer.start(frontend_.secondsNow());
     while (!finished()) {
         if (!frontend_.pollEvents(*this)) closed_ = true;
@@ -63,8 +65,10 @@ void Session::runInteractive() {
             director->tick();
             director->updateAudio();
         }
-        director->drawScene();
-        frontend_.present();
+        if (director->needsDrawing()) {
+            director->drawScene();
+            frontend_.present();
+        }
         double wait = pacer.secondsUntilNextStep(frontend_.secondsNow());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
@@ -83,8 +87,10 @@ void Session::frame() {
     director->tick();
     director->updateAudio();
     if (frontend_.realTime()) {
-        director->drawScene();
-        frontend_.present();
+        if (director->needsDrawing()) {
+            director->drawScene();
+            frontend_.present();
+        }
         pace();
     }
 }

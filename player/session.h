@@ -7,14 +7,15 @@
 #include <ostream>
 #include <string>
 
-#include "player/frontend.h"
+#include "frontend/frontend.h"
+#include "player/options.h"
 #include "player/script_runner.h"
 
 namespace player {
 
-class Session : public Driver, public EventSink {
+class Session : public Driver, public tt_frontend::EventSink {
 public:
-    Session(Frontend& frontend, const Options& options);
+    Session(tt_frontend::Frontend& frontend, const Options& options);
     ~Session() override;
 
     // A host bridge to use instead of the desktop one (the JVM host); before launch.
@@ -46,7 +47,7 @@ public:
 private:
     void pace();
 
-    Frontend& frontend_;
+    tt_frontend::Frontend& frontend_;
     Options options_;
     std::unique_ptr<std::ostream> silent_;
     std::unique_ptr<tt::HostBridge> host_;

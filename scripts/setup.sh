@@ -11,6 +11,7 @@ packages=(
   openjdk-17-jdk-headless
   espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick
   xvfb xauth fonts-dejavu-core
+  dpkg-dev lintian desktop-file-utils appstream
   nodejs npm
 )
 # --web: what scripts/web.sh needs (emcc, Debian's source packages); --browser:

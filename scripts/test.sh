@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing, then:
-#   1. the normal build with the content pack (build/) and its tests;
+#   1. the normal build with the content pack (build/), its tests, and its Debian
+#      package, checked and its unpacked program played (scripts/package.sh);
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/, content off: the tests make the fixture content they need);
 #   3. random play (tumbletot-monkey) over the content pack under the sanitizers,
@@ -61,6 +62,8 @@ build_normal() {
 }
 
 test_normal() { (cd "$here/build" && ctest --output-on-failure -j "$jobs"); }
+
+package_check() { bash "$here/scripts/package.sh" "$here/build"; }
 
 build_asan() {
   cmake --preset asan -S "$here" -B "$here/build-asan" >"$logs/configure-asan.log" 2>&1 ||
@@ -167,10 +170,15 @@ fuzz_short() {
   return "$status"
 }
 
+# The language texts: every language folder complete, and the check itself.
+lang_texts() { bash "$here/tests/content/check_lang_test.sh" && bash "$here/tools/content/check_lang.sh"; }
+
 stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothing was built)"; exit 1; }
 normal_built=0
 stage "build" build_normal && normal_built=1
 [[ $normal_built == 1 ]] && stage "tests" test_normal
+stage "language texts" lang_texts
+[[ $normal_built == 1 ]] && stage "Debian package: lintian, desktop entry, AppStream, unpacked and played" package_check
 asan_built=0
 stage "build under the sanitizers" build_asan && asan_built=1
 [[ $asan_built == 1 ]] && stage "tests under the sanitizers" test_asan

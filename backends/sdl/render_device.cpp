@@ -149,8 +149,13 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 SdlTexture::SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int width, int height,
-                       SDL_Surface* pixels)
-    : owner_(std::move(owner)), texture_(texture), width_(width), height_(height), pixels_(pixels) {}
+                       SDL_Surface* pixels, bool opaque)
+    : owner_(std::move(owner)),
+      texture_(texture),
+      width_(width),
+      height_(height),
+      pixels_(pixels),
+      opaque_(opaque) {}
 
 SdlTexture::~SdlTexture() {
     if (owner_->alive) {
@@ -220,6 +225,26 @@ void SdlRenderDevice::closeFonts() {
     fonts_.clear();
 }
 
+namespace {
+
+bool everyPixelOpaque(const SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          static_cast<size_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+bool verticesOpaque(const tt::Vertex* vertices, int count) {
+    for (int i = 0; i < count; ++i)
+        if (vertices[i].color.a != 255) return false;
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<tt::Texture> SdlRenderDevice::makeTexture(SDL_Surface* surface) {
     if (!surface) return nullptr;
     SDL_Surface* pixels = surface;
@@ -236,12 +261,13 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::makeTexture(SDL_Surface* surface) 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     const int w = pixels->w, h = pixels->h;
+    const bool opaque = everyPixelOpaque(pixels);
     // Only the software blitter benefits from pre-scaled copies.
     if (!software_) {
         SDL_FreeSurface(pixels);
         pixels = nullptr;
     }
-    return std::make_shared<SdlTexture>(owner_, texture, w, h, pixels);
+    return std::make_shared<SdlTexture>(owner_, texture, w, h, pixels, opaque);
 }
 
 std::shared_ptr<tt::Texture> SdlRenderDevice::loadImage(const std::string& path) {
@@ -355,6 +381,14 @@ void SdlRenderDevice::beginFrame(tt::Color4B clear) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+void SdlRenderDevice::beginFrameCovered() {
+    if (!renderer_) return;
+    frameKept_ = false;
+    clips_.clear();
+    applyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 namespace {
 
 constexpr int kQuadPattern[6] = {0, 1, 2, 0, 2, 3};
@@ -439,6 +473,9 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
         }
         native = own->native();
     }
+    const SDL_BlendMode blend = own && own->isOpaque() && verticesOpaque(vertices, vertexCount)
+                                    ? SDL_BLENDMODE_NONE
+                                    : SDL_BLENDMODE_BLEND;
     const tt::Vertex* drawn = vertices;
     if (software_ && isQuadList(vertexCount, indices, indexCount)) {
         scratch_.assign(vertices, vertices + vertexCount);
@@ -450,6 +487,7 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
             }
         }
         if (anyTurned) {
+            SDL_SetTextureBlendMode(native, blend);
             drawTurnedQuads(native, vertices, vertexCount);
             return;
         }
@@ -472,6 +510,7 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
             }
         }
     }
+    if (native) SDL_SetTextureBlendMode(native, blend);
     static_assert(sizeof(tt::Color4B) == sizeof(SDL_Color), "vertex colours are passed as they are");
     const int stride = static_cast<int>(sizeof(tt::Vertex));
     SDL_RenderGeometryRaw(renderer_, native, &drawn[0].x, stride,

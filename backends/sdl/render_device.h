@@ -41,13 +41,14 @@ public:
     };
     // Takes ownership of `texture` and `pixels` (`pixels` may be null).
     SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int width, int height,
-               SDL_Surface* pixels);
+               SDL_Surface* pixels, bool opaque = false);
     ~SdlTexture() override;
     SdlTexture(const SdlTexture&) = delete;
     SdlTexture& operator=(const SdlTexture&) = delete;
 
     int width() const override { return width_; }
     int height() const override { return height_; }
+    bool isOpaque() const override { return opaque_; }
     const Owner* owner() const { return owner_.get(); }
     SDL_Texture* native() const { return texture_; }
 
@@ -62,6 +63,7 @@ private:
     SDL_Texture* texture_;
     int width_, height_;
     SDL_Surface* pixels_;
+    bool opaque_;
     // The scaled copy is a cache: drawing through a const texture may refresh it.
     mutable SDL_Texture* scaled_ = nullptr;
     mutable int scaledW_ = 0, scaledH_ = 0;
@@ -69,6 +71,9 @@ private:
 };
 
 // [SECTION] Device
+// Opaque pictures (every pixel's alpha full, found when decoded) are copied
+// without blending whenever they are drawn at full opacity: the blended copy
+// is most of a software-rendered frame.
 class SdlRenderDevice : public tt::RenderDevice {
 public:
     // `renderer` is not owned; it must outlive the device's textures' use.
@@ -81,6 +86,7 @@ public:
     int targetWidth() const override;
     int targetHeight() const override;
     void beginFrame(tt::Color4B clear) override;
+    void beginFrameCovered() override;
     void drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices, int vertexCount,
                        const int* indices, int indexCount) override;
     void pushClip(int x, int y, int w, int h) override;

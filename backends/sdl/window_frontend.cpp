@@ -13,7 +13,7 @@ namespace {
 constexpr float kDesignWidth = 768;
 constexpr float kDesignHeight = 1024;
 
-bool isDefaultSize(const player::Options& options) {
+bool isDefaultSize(const WindowOptions& options) {
     return options.width == 768 && options.height == 1024;
 }
 
@@ -29,7 +29,7 @@ void WindowFrontend::fitDesignArea(int usableWidth, int usableHeight, int& width
     height = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
 }
 
-WindowFrontend::WindowFrontend(const player::Options& options) {
+WindowFrontend::WindowFrontend(const WindowOptions& options) {
     if (!open(options)) {
         device_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -41,7 +41,7 @@ WindowFrontend::WindowFrontend(const player::Options& options) {
     }
 }
 
-bool WindowFrontend::open(const player::Options& options) {
+bool WindowFrontend::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -117,8 +117,8 @@ WindowFrontend::~WindowFrontend() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<player::Frontend> makeWindowFrontend(const player::Options& options,
-                                                     std::string& error) {
+std::unique_ptr<tt_frontend::Frontend> makeWindowFrontend(const WindowOptions& options,
+                                                          std::string& error) {
     auto frontend = std::make_unique<WindowFrontend>(options);
     if (!frontend->valid()) {
         error = frontend->error();
@@ -151,12 +151,13 @@ void WindowFrontend::refreshFrameSize() {
                           static_cast<float>(device_->targetHeight()));
     if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels)) {
         current->setFrameSize(pixels);
+        tt::Director::getInstance()->setNeedsDrawing();
     }
 }
 
 // [SECTION] Events
 
-tt::Vec2 WindowFrontend::windowToDesign(float windowX, float windowY) const {
+tt::Vec2 WindowFrontend::windowToPixels(float windowX, float windowY) const {
     int windowW = 0, windowH = 0;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     const float pixelsW = static_cast<float>(device_->targetWidth());
@@ -164,24 +165,30 @@ tt::Vec2 WindowFrontend::windowToDesign(float windowX, float windowY) const {
     // HiDPI: window coordinates are points, the renderer draws in pixels.
     const float sx = windowW > 0 ? pixelsW / static_cast<float>(windowW) : 1;
     const float sy = windowH > 0 ? pixelsH / static_cast<float>(windowH) : 1;
-    tt::Vec2 pixels(windowX * sx, windowY * sy);
-    tt::View* current = view();
-    return current ? current->pixelsToDesign(pixels) : pixels;
+    return tt::Vec2(windowX * sx, windowY * sy);
 }
 
-tt::Vec2 WindowFrontend::fingerToDesign(float normalisedX, float normalisedY) const {
-    tt::Vec2 pixels(normalisedX * static_cast<float>(device_->targetWidth()),
+tt::Vec2 WindowFrontend::fingerToPixels(float normalisedX, float normalisedY) const {
+    return tt::Vec2(normalisedX * static_cast<float>(device_->targetWidth()),
                     normalisedY * static_cast<float>(device_->targetHeight()));
+}
+
+tt::Vec2 WindowFrontend::toDesign(tt::Vec2 pixels) const {
     tt::View* current = view();
     return current ? current->pixelsToDesign(pixels) : pixels;
 }
 
-void WindowFrontend::releasePointer(player::EventSink& sink, tt::Vec2 point) {
+bool WindowFrontend::showsDesign(tt::Vec2 pixels) const {
+    tt::View* current = view();
+    return !current || current->showsPixel(pixels);
+}
+
+void WindowFrontend::releasePointer(tt_frontend::EventSink& sink, tt::Vec2 point) {
     pointer_ = Pointer::None;
     sink.touchUp(point);
 }
 
-void WindowFrontend::goBackground(player::EventSink& sink) {
+void WindowFrontend::goBackground(tt_frontend::EventSink& sink) {
     if (background_) return;
     background_ = true;
     // A finger held while the window goes away never comes up otherwise.
@@ -189,13 +196,13 @@ void WindowFrontend::goBackground(player::EventSink& sink) {
     sink.background();
 }
 
-void WindowFrontend::goForeground(player::EventSink& sink) {
+void WindowFrontend::goForeground(tt_frontend::EventSink& sink) {
     if (!background_) return;
     background_ = false;
     sink.foreground();
 }
 
-bool WindowFrontend::pollEvents(player::EventSink& sink) {
+bool WindowFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
     SDL_Event event;
     while (!closed_ && SDL_PollEvent(&event)) handle(event, sink);
@@ -203,7 +210,8 @@ bool WindowFrontend::pollEvents(player::EventSink& sink) {
     return !closed_;
 }
 
-void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
+void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink) {
+    tt::Vec2 pixels;
     switch (event.type) {
         case SDL_QUIT:
             closed_ = true;
@@ -228,6 +236,10 @@ void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     refreshFrameSize();
+                    tt::Director::getInstance()->setNeedsDrawing();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    tt::Director::getInstance()->setNeedsDrawing();  // the shown picture was lost
                     break;
                 default:
                     break;
@@ -247,13 +259,15 @@ void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             if (pointer_ == Pointer::Finger) break;
             if (pointer_ == Pointer::Mouse) releasePointer(sink, lastPoint_);  // its release was lost
-            lastPoint_ = windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            pixels = windowToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            if (!showsDesign(pixels)) break;  // a side band: nothing is there
+            lastPoint_ = toDesign(pixels);
             pointer_ = Pointer::Mouse;
             sink.touchDown(lastPoint_);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || pointer_ != Pointer::Mouse) break;
-            lastPoint_ = windowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            lastPoint_ = toDesign(windowToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             if (!(event.motion.state & SDL_BUTTON_LMASK)) {
                 // Released outside the window without a button event.
                 releasePointer(sink, lastPoint_);
@@ -264,16 +278,18 @@ void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             if (pointer_ != Pointer::Mouse) break;
-            lastPoint_ = windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            lastPoint_ = toDesign(windowToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             releasePointer(sink, lastPoint_);
             break;
 
         case SDL_FINGERDOWN:
             if (pointer_ != Pointer::None) break;  // one finger at a time
+            pixels = fingerToPixels(event.tfinger.x, event.tfinger.y);
+            if (!showsDesign(pixels)) break;
             pointer_ = Pointer::Finger;
             touchDevice_ = event.tfinger.touchId;
             finger_ = event.tfinger.fingerId;
-            lastPoint_ = fingerToDesign(event.tfinger.x, event.tfinger.y);
+            lastPoint_ = toDesign(pixels);
             sink.touchDown(lastPoint_);
             break;
         case SDL_FINGERMOTION:
@@ -282,7 +298,7 @@ void WindowFrontend::handle(const SDL_Event& event, player::EventSink& sink) {
                 event.tfinger.fingerId != finger_) {
                 break;
             }
-            lastPoint_ = fingerToDesign(event.tfinger.x, event.tfinger.y);
+            lastPoint_ = toDesign(fingerToPixels(event.tfinger.x, event.tfinger.y));
             if (event.type == SDL_FINGERUP) {
                 releasePointer(sink, lastPoint_);
             } else {

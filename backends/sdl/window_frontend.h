@@ -12,18 +12,24 @@
 #include <memory>
 #include <string>
 
-#include "player/frontend.h"
-#include "sdl/frame_pacer.h"
+#include "frontend/frontend.h"
 #include "sdl/mixer_audio_backend.h"
 #include "sdl/render_device.h"
 
 namespace tt_sdl {
 
-class WindowFrontend : public player::Frontend {
+// What the window is asked to be. The default size means "as large as the
+// display allows"; any other size is taken as it is.
+struct WindowOptions {
+    int width = 768, height = 1024;  // screen pixels
+    bool fullscreen = false;
+};
+
+class WindowFrontend : public tt_frontend::Frontend {
 public:
     // Opens the window (hidden until the game makes its view). On failure
     // valid() is false and error() says why, e.g. that there is no display.
-    explicit WindowFrontend(const player::Options& options);
+    explicit WindowFrontend(const WindowOptions& options);
     ~WindowFrontend() override;
     WindowFrontend(const WindowFrontend&) = delete;
     WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -35,7 +41,7 @@ public:
     tt::AudioBackend& audio() override { return *audio_; }
     tt::Ptr<tt::View> createView(const std::string& title) override;
     bool realTime() const override { return true; }
-    bool pollEvents(player::EventSink& sink) override;
+    bool pollEvents(tt_frontend::EventSink& sink) override;
     void present() override;
     double secondsNow() override;
 
@@ -51,14 +57,17 @@ public:
     tt::View* view() const;
 
 private:
-    bool open(const player::Options& options);
+    bool open(const WindowOptions& options);
     void refreshFrameSize();
-    tt::Vec2 windowToDesign(float windowX, float windowY) const;
-    tt::Vec2 fingerToDesign(float normalisedX, float normalisedY) const;
-    void handle(const SDL_Event& event, player::EventSink& sink);
-    void releasePointer(player::EventSink& sink, tt::Vec2 point);
-    void goBackground(player::EventSink& sink);
-    void goForeground(player::EventSink& sink);
+    tt::Vec2 windowToPixels(float windowX, float windowY) const;
+    tt::Vec2 fingerToPixels(float normalisedX, float normalisedY) const;
+    tt::Vec2 toDesign(tt::Vec2 pixels) const;
+    // A touch that begins on a side band reaches nothing.
+    bool showsDesign(tt::Vec2 pixels) const;
+    void handle(const SDL_Event& event, tt_frontend::EventSink& sink);
+    void releasePointer(tt_frontend::EventSink& sink, tt::Vec2 point);
+    void goBackground(tt_frontend::EventSink& sink);
+    void goForeground(tt_frontend::EventSink& sink);
 
     std::string error_;
     bool videoStarted_ = false;
@@ -83,7 +92,7 @@ private:
 
 // What the player calls for windowed runs: null with a message in `error`
 // when no window can be opened.
-std::unique_ptr<player::Frontend> makeWindowFrontend(const player::Options& options,
-                                                     std::string& error);
+std::unique_ptr<tt_frontend::Frontend> makeWindowFrontend(const WindowOptions& options,
+                                                          std::string& error);
 
 }  // namespace tt_sdl

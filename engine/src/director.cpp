@@ -93,42 +93,30 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
     update();
 }
 
-void View::update() {
-    scale_ = scaleY_ = 1;
-    if (frame_.width <= 0 || frame_.height <= 0 || design_.width <= 0 || design_.height <= 0) return;
-    float rx = frame_.width / design_.width;
-    float ry = frame_.height / design_.height;
-    switch (policy_) {
-        case ResolutionPolicy::NO_BORDER: scale_ = scaleY_ = std::max(rx, ry); break;
-        case ResolutionPolicy::SHOW_ALL: scale_ = scaleY_ = std::min(rx, ry); break;
-        case ResolutionPolicy::EXACT_FIT:
-            scale_ = rx;
-            scaleY_ = ry;
-            break;
-    }
+void View::setSceneLaidOutSideways(bool sideways) {
+    if (sideways == sideways_) return;
+    sideways_ = sideways;
+    update();
 }
 
-Size View::getVisibleSize() const {
-    if (policy_ != ResolutionPolicy::NO_BORDER || frame_.width <= 0 || frame_.height <= 0)
-        return design_;
-    return Size(std::min(design_.width, frame_.width / scale_),
-                std::min(design_.height, frame_.height / scaleY_));
+void View::update() {
+    upright_ = makePresentation(frame_, design_, policy_, false);
+    current_ = sideways_ ? makePresentation(frame_, design_, policy_, true) : upright_;
 }
+
+float View::getScale() const { return upright_.scaleX; }
+float View::getScaleY() const { return upright_.scaleY; }
+
+Size View::getVisibleSize() const { return upright_.visibleSize(design_); }
 
 Vec2 View::getVisibleOrigin() const {
     Size visible = getVisibleSize();
     return Vec2((design_.width - visible.width) * 0.5f, (design_.height - visible.height) * 0.5f);
 }
 
-Vec2 View::designOriginInPixels() const {
-    return Vec2((frame_.width - design_.width * scale_) * 0.5f,
-                (frame_.height + design_.height * scaleY_) * 0.5f);
-}
+Vec2 View::designOriginInPixels() const { return upright_.origin; }
 
-Vec2 View::pixelsToDesign(Vec2 pixelsTopLeft) const {
-    Vec2 origin = designOriginInPixels();
-    return Vec2((pixelsTopLeft.x - origin.x) / scale_, (origin.y - pixelsTopLeft.y) / scaleY_);
-}
+Vec2 View::pixelsToDesign(Vec2 pixelsTopLeft) const { return current_.pixelsToDesign(pixelsTopLeft); }
 
 // --- Director ---------------------------------------------------------------------------
 
@@ -168,12 +156,21 @@ void Director::reset() {
     d->interval_ = 1.0 / 60.0;
     d->frames_ = 0;
     d->steppedNodes_ = 0;
+    d->needsDrawing_ = true;
     TextureCache::instance().clear();
     viewFactory() = nullptr;
 }
 
+void Director::setOpenGLView(const Ptr<View>& view) {
+    view_ = view;
+    needsDrawing_ = true;
+    if (view_) view_->setSceneLaidOutSideways(running_ && running_->isLaidOutSideways());
+}
+
 void Director::setRunning(const Ptr<Scene>& scene) {
     running_ = scene;
+    needsDrawing_ = true;
+    if (view_) view_->setSceneLaidOutSideways(scene->isLaidOutSideways());
     Trace::instance().scene(scene->layerClassName());
     scene->onEnter();
 }
@@ -207,7 +204,10 @@ void Director::end() {
 }
 
 void Director::stopAnimation() { animating_ = false; }
-void Director::startAnimation() { animating_ = true; }
+void Director::startAnimation() {
+    animating_ = true;
+    needsDrawing_ = true;
+}
 
 Size Director::getWinSize() const {
     return view_ ? view_->getDesignResolutionSize() : Size(kDesignWidth, kDesignHeight);
@@ -238,7 +238,8 @@ void Director::tick() {
         for (size_t i = 0; i < tickNodes_.size(); ++i) {
             Node* node = tickNodes_[i].get();
             if (!node->isRunning()) continue;  // left the running scene during this frame
-            node->updateActionsAndTimers(dt);
+            const bool mayChange = node->stepMayChangeLook();  // before the step ends a glide
+            if (node->updateActionsAndTimers(dt) && mayChange) needsDrawing_ = true;
             ++steppedNodes_;
         }
         clock.inTick = false;
@@ -266,12 +267,13 @@ void Director::drawScene() {
     Size target(static_cast<float>(device_->targetWidth()), static_cast<float>(device_->targetHeight()));
     if (view_) {
         if (!(view_->getFrameSize() == target)) view_->setFrameSize(target);
-        renderer_->setViewport(view_->getScale(), view_->getScaleY(), view_->designOriginInPixels(),
-                               target.height);
+        renderer_->setPresentation(view_->presentation());
     } else {
-        View fallback("", target);  // never shared: no handle is taken
-        renderer_->setViewport(fallback.getScale(), fallback.designOriginInPixels(), target.height);
+        renderer_->setPresentation(makePresentation(target, Size(kDesignWidth, kDesignHeight),
+                                                    ResolutionPolicy::NO_BORDER,
+                                                    running_ && running_->isLaidOutSideways()));
     }
+    needsDrawing_ = false;
     renderer_->begin(Color4B(0, 0, 0, 255));
     if (running_) {
         Ptr<Scene> scene = running_;
@@ -284,6 +286,7 @@ void Director::drawScene() {
 
 void Director::touchBegan(int id, Vec2 point) {
     if (touch_) return;  // one finger at a time
+    needsDrawing_ = true;
     auto active = std::make_shared<ActiveTouch>(ActiveTouch{id, Touch(id, point), {}});
     touch_ = active;
     if (!running_) return;
@@ -302,6 +305,7 @@ void Director::touchBegan(int id, Vec2 point) {
 
 void Director::dispatchTouch(int phase, int id, Vec2 point) {
     if (!touch_ || touch_->id != id) return;
+    needsDrawing_ = true;
     std::shared_ptr<ActiveTouch> active = touch_;
     active->touch.moveTo(point);
     std::vector<ListenerEntry> claimed = active->claimed;
@@ -323,6 +327,7 @@ void Director::touchCancelled(int id, Vec2 point) { dispatchTouch(3, id, point);
 
 void Director::keyReleased(int code) {
     if (!running_) return;
+    needsDrawing_ = true;
     std::vector<Ptr<Node>> nodes;
     collectKeyboardNodes(running_.get(), nodes);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {

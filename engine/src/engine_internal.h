@@ -1,7 +1,10 @@
 // Shared between the engine's own source files; not part of the public headers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tt/node.h"
@@ -27,5 +30,17 @@ inline uint8_t multiplyOpacity(uint8_t a, uint8_t b) { return static_cast<uint8_
 
 // Clamps to a finite value for output (dump, vertices).
 inline float finiteOr(float v, float fallback = 0) { return v == v && v - v == 0 ? v : fallback; }
+
+// Path helpers shared by the resource lookup and the settings store.
+inline bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+inline std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
 
 }  // namespace tt::detail

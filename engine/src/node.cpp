@@ -316,8 +316,9 @@ void Node::cleanup() {
     for (auto& child : children_) child->cleanup();
 }
 
-void Node::updateActionsAndTimers(float dt) {
-    if (steppingTimers_ || steppingActions_) return;  // re-entered from a call-back
+bool Node::updateActionsAndTimers(float dt) {
+    if (steppingTimers_ || steppingActions_) return false;  // re-entered from a call-back
+    bool worked = false;
     // A call-back may remove this node from the tree; keep it alive until we return.
     Ptr<Node> keepAlive(referenceCount() > 0 ? this : nullptr);
     const detail::FrameClock& clock = detail::frameClock();
@@ -330,6 +331,7 @@ void Node::updateActionsAndTimers(float dt) {
             Timer& timer = timers_[i];  // stable: nothing is added to timers_ while stepping
             if (timer.removed || clock.startedThisFrame(timer.stamp)) continue;
             if (timer.interval <= 0) {
+                worked = true;
                 timer.callback(dt);
                 continue;
             }
@@ -338,6 +340,7 @@ void Node::updateActionsAndTimers(float dt) {
                                 timer.elapsed + kTimeEpsilon >= timer.interval && !stoppedRunning();
                  ++calls) {
                 timer.elapsed = std::max(0.0, timer.elapsed - timer.interval);
+                worked = true;
                 timer.callback(timer.interval);
             }
         }
@@ -356,6 +359,7 @@ void Node::updateActionsAndTimers(float dt) {
         for (size_t i = 0; i < count && i < actions_.size() && !stoppedRunning(); ++i) {
             Ptr<Action> action = actions_[i];
             if (!action || action->isStopped() || clock.startedThisFrame(action->runStamp)) continue;
+            worked = true;
             double left = action->step(dt);
             if ((left >= 0 || action->isDone()) && i < actions_.size() && actions_[i] == action)
                 actions_[i].reset();
@@ -365,6 +369,7 @@ void Node::updateActionsAndTimers(float dt) {
                                       [](const Ptr<Action>& a) { return !a || a->isStopped(); }),
                        actions_.end());
     }
+    return worked;
 }
 
 // --- Running state ---------------------------------------------------------------------

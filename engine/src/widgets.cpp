@@ -307,6 +307,12 @@ void ScrollView::onEnter() {
     schedule([this](float dt) { step(dt); }, 0, "ScrollView.step");
 }
 
+bool ScrollView::stepMayChangeLook() const {
+    // Its own timer runs all the time; at rest it moves nothing.
+    return dragging_ || gliding_ || decelerating_ || getNumberOfRunningActions() > 0 ||
+           timerCount() > 1;
+}
+
 void ScrollView::step(float dt) {
     if (!container_ || dt <= 0) return;
     if (dragging_) {

@@ -329,7 +329,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"double", 1536, 2048, 2, 768, 1024, 0, 0},
                       ViewCase{"phone9x16", 1080, 1920, 1.875f, 576, 1024, 96, 0},
                       ViewCase{"tablet10x16", 1200, 1920, 1.875f, 640, 1024, 64, 0},
-                      ViewCase{"landscape4x3", 2048, 1536, 2.6666667f, 768, 576, 0, 224},
                       ViewCase{"wide", 1024, 1024, 1.3333334f, 768, 768, 0, 128}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,14 @@ namespace tt_test {
 
 class FakeTexture : public tt::Texture {
 public:
-    FakeTexture(int w, int h) : w_(w), h_(h) {}
+    FakeTexture(int w, int h, bool opaque = false) : w_(w), h_(h), opaque_(opaque) {}
     int width() const override { return w_; }
     int height() const override { return h_; }
+    bool isOpaque() const override { return opaque_; }
 
 private:
     int w_, h_;
+    bool opaque_;
 };
 
 // Decodes only the files it was told about (by base name); others are "broken".
@@ -41,7 +44,9 @@ public:
 
     int width = 768, height = 1024;
     std::map<std::string, std::pair<int, int>> imageSizes;
+    std::set<std::string> opaqueImages;  // base names decoded as opaque
     int loads = 0;
+    int clearedFrames = 0, coveredFrames = 0;
     std::vector<Draw> draws;
     std::vector<std::array<int, 4>> clips;
     int clipDepth = 0;
@@ -51,7 +56,8 @@ public:
         ++loads;
         auto it = imageSizes.find(std::filesystem::path(path).filename().string());
         if (it == imageSizes.end()) return nullptr;
-        return std::make_shared<FakeTexture>(it->second.first, it->second.second);
+        return std::make_shared<FakeTexture>(it->second.first, it->second.second,
+                                             opaqueImages.count(it->first) > 0);
     }
     std::shared_ptr<tt::Texture> renderText(const std::string&, float pointSize,
                                             const std::string& text, int) override {
@@ -61,7 +67,14 @@ public:
     }
     int targetWidth() const override { return width; }
     int targetHeight() const override { return height; }
-    void beginFrame(tt::Color4B) override { draws.clear(); }
+    void beginFrame(tt::Color4B) override {
+        draws.clear();
+        ++clearedFrames;
+    }
+    void beginFrameCovered() override {
+        draws.clear();
+        ++coveredFrames;
+    }
     void drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices, int vertexCount,
                        const int*, int indexCount) override {
         draws.push_back({texture, std::vector<tt::Vertex>(vertices, vertices + vertexCount), indexCount});

@@ -33,7 +33,7 @@ struct Rgb {
     int r, g, b;
 };
 
-struct RecordingSink : player::EventSink {
+struct RecordingSink : tt_frontend::EventSink {
     std::vector<std::string> log;
     std::vector<Vec2> points;
     void touchDown(Vec2 p) override { add("down", p); }
@@ -96,7 +96,7 @@ protected:
         fs::remove_all(dir_);
     }
 
-    std::unique_ptr<WindowFrontend> openWindow(player::Options options = {}) {
+    std::unique_ptr<WindowFrontend> openWindow(tt_sdl::WindowOptions options = {}) {
         auto frontend = std::make_unique<WindowFrontend>(options);
         EXPECT_TRUE(frontend->valid()) << frontend->error();
         if (!frontend->valid()) return nullptr;
@@ -475,7 +475,7 @@ TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
 }
 
 TEST_F(SdlWindowTest, FullscreenCoversTheScreen) {
-    player::Options options;
+    tt_sdl::WindowOptions options;
     options.fullscreen = true;
     auto frontend = openWindow(options);
     ASSERT_TRUE(frontend);
@@ -496,13 +496,81 @@ TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
             unsetenv("SDL_VIDEODRIVER");
         }
         std::string error;
-        auto frontend = tt_sdl::makeWindowFrontend(player::Options{}, error);
+        auto frontend = tt_sdl::makeWindowFrontend(tt_sdl::WindowOptions{}, error);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         EXPECT_EQ(frontend, nullptr);
         EXPECT_NE(error.find("no display"), std::string::npos) << error;
         EXPECT_NE(error.find("--headless"), std::string::npos) << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    SDL_SetWindowSize(frontend->window(), 1024, 768);
+    settle(*frontend);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(frontend->window(), &windowW, &windowH);
+    if (windowW != 1024 || windowH != 768) GTEST_SKIP() << "the window manager kept another size";
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    auto click = [&](int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            push(e);
+        }
+    };
+    auto fingerDown = [&](float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = windowId;
+        push(e);
+    };
+    struct Step {
+        const char* name;
+        bool sideways;
+        std::function<void()> events;
+        std::vector<std::string> log;
+        Vec2 first;  // design point of the first event, when there is one
+    };
+    const Step steps[] = {
+        {"left band", false, [&] { click(100, 400); }, {}, {}},
+        {"right band", false, [&] { click(1000, 100); }, {}, {}},
+        {"finger on a band", false, [&] { fingerDown(0.05f, 0.5f); }, {}, {}},
+        // The design area spans x 224..800 at a scale of 0.75.
+        {"design area", false, [&] { click(224 + 300, 768 - 600); }, {"down", "up"}, Vec2(400, 800)},
+        // A sideways scene fills the window turned: no bands, the top right is the design's upper left.
+        {"turned", true, [&] { click(1000, 12); }, {"down", "up"}, Vec2(12, 1000)},
+        {"turned, where a band was", true, [&] { click(100, 400); }, {"down", "up"}, Vec2(400, 100)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto scene = tt::Scene::create();
+        scene->setLaidOutSideways(step.sideways);
+        tt::Director::getInstance()->runWithScene(scene);
+        RecordingSink sink;
+        step.events();
+        frontend->pollEvents(sink);
+        EXPECT_EQ(sink.log, step.log);
+        if (!sink.points.empty()) {
+            EXPECT_NEAR(sink.points[0].x, step.first.x, 1.5f);
+            EXPECT_NEAR(sink.points[0].y, step.first.y, 1.5f);
+        }
+    }
+    tt::Director::reset();
 }
 
 }  // namespace

@@ -127,9 +127,10 @@ TEST_F(LaunchTest, WithoutAViewOneIsMadeWithTheGameTitle) {
     EXPECT_EQ(askedTitle, "Tumbletot");
     ASSERT_NE(director()->getOpenGLView(), nullptr);
     EXPECT_EQ(director()->getOpenGLView()->getTitle(), "Tumbletot");
-    EXPECT_FLOAT_EQ(director()->getOpenGLView()->getScale(), 2.0f);
+    // Wider than high: the whole design area at the height's scale, between side bands.
+    EXPECT_FLOAT_EQ(director()->getOpenGLView()->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(director()->getVisibleSize().width, 768.0f);
-    EXPECT_FLOAT_EQ(director()->getVisibleSize().height, 512.0f);  // height cropped
+    EXPECT_FLOAT_EQ(director()->getVisibleSize().height, 1024.0f);
 }
 
 TEST_F(LaunchTest, AdvertisingPluginIsInitialisedOnceFirst) {

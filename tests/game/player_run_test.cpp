@@ -180,9 +180,10 @@ struct Outcome {
 
 class PlayerExecutableTest : public PlayerRunTest {
 protected:
-    Outcome runPlayer(const std::string& arguments) {
+    // `environment` is put before the command, e.g. "env -u HOME".
+    Outcome runPlayer(const std::string& arguments, const std::string& environment = "") {
         const std::string errors = (work / "stderr.txt").string();
-        std::string command = std::string("'") + TUMBLETOT_PLAYER_PATH + "' " + arguments +
+        std::string command = environment + " '" + TUMBLETOT_PLAYER_PATH + "' " + arguments +
                               " > '" + (work / "stdout.txt").string() + "' 2> '" + errors + "'";
         int status = std::system(command.c_str());
         std::ifstream in(errors);
@@ -254,6 +255,65 @@ TEST_F(PlayerExecutableTest, ScriptFromStandardInputAndTraceToStandardOutput) {
     }
     EXPECT_GT(count, 5);
     EXPECT_TRUE(home);
+}
+
+// --- The Java VM: loaded only for --host jvm ---------------------------------------------
+
+TEST_F(PlayerExecutableTest, ThePlayerDoesNotNeedTheJavaVmLibraryToStart) {
+    const std::string listing = (work / "dynamic.txt").string();
+    const std::string command =
+        std::string("readelf -d '") + TUMBLETOT_PLAYER_PATH + "' > '" + listing + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "readelf failed";
+    std::ifstream in(listing);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_NE(text.str().find("(NEEDED)"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("libjvm"), std::string::npos) << text.str();
+}
+
+TEST_F(PlayerExecutableTest, TheJavaVmIsLoadedOnlyForHostJvmAndAFailureSaysWhy) {
+    const fs::path brokenJdk = work / "broken-jdk";
+    fs::create_directories(brokenJdk / "lib" / "server");
+    std::ofstream(brokenJdk / "lib" / "server" / "libjvm.so") << "not a shared library\n";
+    const std::string trace = (work / "trace.jsonl").string();
+    const std::string run =
+        common() + " --trace '" + trace + "' --script '" + writeScript("wait 1.5\nquit\n") + "'";
+    struct Case {
+        const char* name;
+        std::string environment;
+        std::string arguments;
+        int exitCode;
+        std::vector<std::string> messages;  // each in stderr
+    };
+    std::vector<Case> cases = {
+        {"no Java runtime, desktop host", "env JAVA_HOME=/nonexistent/jdk", run, 0, {}},
+        {"no Java runtime, --host jvm", "env JAVA_HOME=/nonexistent/jdk", run + " --host jvm", 1,
+         {"cannot load the Java VM library", "/nonexistent/jdk/lib/server/libjvm.so",
+          "JAVA_HOME"}},
+        {"a file that is not a library", "env JAVA_HOME='" + brokenJdk.string() + "'",
+         run + " --host jvm", 1,
+         {"cannot load the Java VM library", (brokenJdk / "lib/server/libjvm.so").string()}},
+#ifdef TUMBLETOT_PLAYER_HAS_JVM_HOST
+        {"the build's Java runtime, --host jvm", "env -u JAVA_HOME", run + " --host jvm", 0, {}},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(trace, ignored);
+        auto outcome = runPlayer(c.arguments, c.environment);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.stderrText;
+        for (const std::string& message : c.messages)
+            EXPECT_NE(outcome.stderrText.find(message), std::string::npos) << outcome.stderrText;
+        std::ifstream in(trace);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (c.exitCode == 0) {  // the game ran and made its host calls
+            EXPECT_NE(text.str().find("\"changeScreenName\""), std::string::npos) << text.str();
+        } else {  // refused before the game started
+            EXPECT_EQ(text.str().find("\"scene\""), std::string::npos) << text.str();
+        }
+    }
 }
 #endif
 

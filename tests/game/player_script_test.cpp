@@ -1,6 +1,10 @@
 // The player's script: which lines are accepted (and how they read), which are
 // refused with which line number, and how the runner spends frames.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "player/options.h"
 #include "player/script.h"
@@ -306,6 +310,46 @@ TEST(PlayerOptions, DefaultsFollowTheEnvironment) {
     EXPECT_EQ(player::defaultDataFolder(), std::string(std::getenv("HOME")) + "/.local/share/tumbletot");
     if (savedXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
+}
+
+// An installed program's folder (games/ of some prefix) and what sits beside it.
+TEST(PlayerOptions, ContentFolderBesideTheInstalledProgram) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tumbletot-layout-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const std::string fallback = player::contentFolderFor("");
+    struct Layout {
+        const char* name;
+        bool packFolder;   // the pack's folder exists where the program expects it
+        bool packIsFile;   // a plain file stands there instead
+        const char* programSuffix;
+        bool found;
+    };
+    const Layout layouts[] = {
+        {"installed", true, false, "", true},
+        {"installed, folder given with a slash", true, false, "/", true},
+        {"program alone", false, false, "", false},
+        {"a file where the pack belongs", false, true, "", false},
+    };
+    for (const auto& layout : layouts) {
+        const fs::path prefix = root / layout.name;
+        const fs::path program = prefix / "games";
+        const fs::path pack = (program / player::installedContentRelative()).lexically_normal();
+        fs::create_directories(program);
+        if (layout.packFolder) fs::create_directories(pack);
+        if (layout.packIsFile) {
+            fs::create_directories(pack.parent_path());
+            std::ofstream(pack) << "not a folder";
+        }
+        const std::string found = player::contentFolderFor(program.string() + layout.programSuffix);
+        if (layout.found) {
+            EXPECT_EQ(found, pack.string()) << layout.name;
+            EXPECT_EQ(found.find(".."), std::string::npos) << layout.name << ": " << found;
+        } else {
+            EXPECT_EQ(found, fallback) << layout.name;
+        }
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -18,16 +18,17 @@
 #include "tt/input.h"
 #include "tt/node.h"
 #include "tt/platform.h"
+#include "tt/presentation.h"
 
 namespace tt {
 
 class Renderer;
 
-enum class ResolutionPolicy { NO_BORDER, SHOW_ALL, EXACT_FIT };
-
 // The drawing surface as the game sees it: a frame size in pixels and a design
-// resolution. Under NO_BORDER the design area is scaled by the larger of the
-// two ratios so it covers the frame, and the overflow is cropped equally.
+// resolution, mapped onto each other by the rule of presentation.h: under
+// NO_BORDER a portrait or square frame is covered (the overflow cropped
+// equally), a wider frame shows the portrait design area whole between side
+// bands, and a scene laid out sideways is turned upright on a wider frame.
 class View : public Ref {
 public:
     // Makes a view through the factory the platform installed (a window, an
@@ -42,12 +43,18 @@ public:
     Size getFrameSize() const { return frame_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return design_; }
-    float getScale() const { return scale_; }
-    float getScaleY() const { return scaleY_; }
-    Size getVisibleSize() const;    // design units on screen
+    float getScale() const;
+    float getScaleY() const;
+    Size getVisibleSize() const;    // design units on screen, for an upright scene
     Vec2 getVisibleOrigin() const;  // design units
-    Vec2 designOriginInPixels() const;  // where design (0,0) lands, pixels from top left
+    Vec2 designOriginInPixels() const;  // where design (0,0) lands, pixels from top left (upright)
+    // Through the presentation of the running scene (turned or not).
     Vec2 pixelsToDesign(Vec2 pixelsTopLeft) const;
+    // Whether a pixel shows the design area at all (false on the side bands).
+    bool showsPixel(Vec2 pixelsTopLeft) const { return current_.shows(pixelsTopLeft); }
+    // The director keeps this in step with the running scene.
+    void setSceneLaidOutSideways(bool sideways);
+    const Presentation& presentation() const { return current_; }
 
 private:
     void update();
@@ -55,8 +62,9 @@ private:
     Size frame_;
     Size design_{768, 1024};
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
-    float scale_ = 1;
-    float scaleY_ = 1;  // differs from scale_ only under EXACT_FIT
+    bool sideways_ = false;
+    Presentation upright_;  // what the game's layout sees
+    Presentation current_;  // what is drawn and touched
 };
 
 class Director {
@@ -85,10 +93,17 @@ public:
     long long getFrameCount() const { return frames_; }
     // Nodes whose actions or timers the last frame stepped (a measure for benchmarks).
     size_t getSteppedNodeCount() const { return steppedNodes_; }
+    // Whether the picture can differ from the last one drawn: a scene change,
+    // input, a texture decoded, or a frame that stepped something that moves
+    // (an action, a timer, live particles, a scroll in motion). A real-time
+    // platform draws and presents only then; a still scene costs no drawing.
+    bool needsDrawing() const { return needsDrawing_; }
+    // The platform lost the shown picture (exposed, resized) or wants one anyway.
+    void setNeedsDrawing() { needsDrawing_ = true; }
 
     // --- View ---------------------------------------------------------------------
     View* getOpenGLView() const { return view_.get(); }
-    void setOpenGLView(const Ptr<View>& view) { view_ = view; }
+    void setOpenGLView(const Ptr<View>& view);
     Size getWinSize() const;      // the design resolution, W x H
     Size getVisibleSize() const;  // Vw x Vh
     Vec2 getVisibleOrigin() const;
@@ -133,6 +148,7 @@ private:
     double interval_ = 1.0 / 60.0;
     long long frames_ = 0;
     size_t steppedNodes_ = 0;
+    bool needsDrawing_ = true;
 
     // The touch being tracked and the listeners that claimed it.
     struct ActiveTouch;

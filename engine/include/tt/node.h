@@ -104,6 +104,14 @@ public:
     int getNumberOfRunningActions() const;
     // Whether the frame step has anything to do for this node.
     bool hasActionsOrTimers() const { return !actions_.empty() || !timers_.empty(); }
+    // Whether stepping it now can change how the scene looks. Any action or
+    // timer may; nodes whose own timer often idles say when it does.
+    virtual bool stepMayChangeLook() const { return true; }
+
+protected:
+    size_t timerCount() const { return timers_.size() + pendingTimers_.size(); }
+
+public:
     // Calls `callback(dt)` every `interval` seconds, the first time `interval` from now.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     // Each member function gets its own key, so one node can run several timers.
@@ -128,8 +136,9 @@ public:
     virtual void onExit();    // it stopped being part of it
 
     // --- Engine internals ---------------------------------------------------------
-    // Advances actions and timers of this node (not its children) by dt.
-    void updateActionsAndTimers(float dt);
+    // Advances actions and timers of this node (not its children) by dt; true
+    // when an action stepped or a timer fired.
+    bool updateActionsAndTimers(float dt);
     // Draws this node and its children; `parent` is the parent's world transform.
     virtual void visit(Renderer& renderer, const Transform& parent, uint8_t parentOpacity);
     // Draws this node's own content in its local space.
@@ -207,6 +216,15 @@ public:
     const char* className() const override { return "Scene"; }
     // The class name of the scene's first layer (what the trace reports), or "Scene".
     std::string layerClassName() const;
+    // A scene laid out sideways in the portrait design area (its pictures turned
+    // a quarter counter-clockwise, to be watched on a turned phone). A frame
+    // wider than high shows it turned upright (presentation.h); nothing in the
+    // scene itself changes.
+    void setLaidOutSideways(bool sideways) { laidOutSideways_ = sideways; }
+    bool isLaidOutSideways() const { return laidOutSideways_; }
+
+private:
+    bool laidOutSideways_ = false;
 };
 
 // A layer fills the window; it places its lower-left corner at its position.

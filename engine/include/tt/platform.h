@@ -23,6 +23,8 @@ public:
     virtual ~Texture() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // No pixel lets anything behind it show through (decided when decoded).
+    virtual bool isOpaque() const { return false; }
 };
 
 // One vertex in target pixels (origin top left, y down) with its texture
@@ -48,6 +50,9 @@ public:
     virtual int targetHeight() const = 0;
 
     virtual void beginFrame(Color4B clear) = 0;
+    // A frame whose first drawing covers the whole target with opaque pixels:
+    // a device may leave the target uncleared.
+    virtual void beginFrameCovered() { beginFrame(Color4B(0, 0, 0, 255)); }
     // Triangles as index triples into `vertices`; `texture` may be null (flat colour).
     virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) = 0;

@@ -1,5 +1,5 @@
-// The core's drawing front: maps design units to target pixels under the
-// no-border policy and turns nodes' quads into RenderDevice triangles.
+// The core's drawing front: maps design units to target pixels through the
+// view's presentation and turns nodes' quads into RenderDevice triangles.
 #pragma once
 
 #include <map>
@@ -9,6 +9,7 @@
 
 #include "tt/geometry.h"
 #include "tt/platform.h"
+#include "tt/presentation.h"
 
 namespace tt {
 
@@ -18,11 +19,14 @@ public:
     RenderDevice& device() { return device_; }
 
     // Design space (origin lower left) to pixels (origin top left).
-    void setViewport(float scale, Vec2 designOriginInPixels, float targetHeight);
-    // Separate horizontal and vertical factors (the exact-fit policy).
-    void setViewport(float scaleX, float scaleY, Vec2 designOriginInPixels, float targetHeight);
-    Vec2 toPixels(Vec2 design) const;
+    void setPresentation(const Presentation& presentation) { presentation_ = presentation; }
+    Vec2 toPixels(Vec2 design) const { return presentation_.designToPixels(design); }
 
+    // The device's frame starts with the first drawing: when that is an opaque
+    // picture covering the whole target, nothing needs clearing under it. With
+    // side bands, a first picture covering the design area is also drawn
+    // enlarged and dimmed behind it, so the bands continue the background, and
+    // the scene is clipped to the design area.
     void begin(Color4B clear);
     // A quad of `size` in the node space given by `world`, textured (or flat when null).
     void drawQuad(const Texture* texture, const Transform& world, const Size& size,
@@ -36,11 +40,14 @@ public:
     int quadsDrawn() const { return quads_; }
 
 private:
+    void startDeviceFrame(const Texture* texture, const Vertex* quad);
+    void startWithBackdrop(const Texture* texture, const Vertex* quad);
+
     RenderDevice& device_;
-    float scale_ = 1;
-    float scaleY_ = 1;
-    Vec2 origin_;
-    float targetHeight_ = 0;
+    Presentation presentation_;
+    Color4B clear_;
+    bool started_ = true;
+    bool clippedToArea_ = false;
     int quads_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;

@@ -117,6 +117,7 @@ public:
     Vec2 minContainerOffset() const;  // view height - content height (never above max)
     Vec2 maxContainerOffset() const;  // 0
     bool isDragging() const { return dragging_; }
+    bool stepMayChangeLook() const override;
     bool isMoving() const;  // decelerating or bouncing back
     void visit(Renderer& renderer, const Transform& parent, uint8_t parentOpacity) override;
     void onEnter() override;

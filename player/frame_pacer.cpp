@@ -1,8 +1,8 @@
-#include "sdl/frame_pacer.h"
+#include "player/frame_pacer.h"
 
 #include <cmath>
 
-namespace tt_sdl {
+namespace player {
 
 FramePacer::FramePacer(double interval, int maxStepsPerFrame)
     : interval_(interval > 0 ? interval : 1.0 / 60.0),
@@ -46,4 +46,4 @@ double FramePacer::secondsUntilNextStep(double now) const {
     return elapsed >= interval_ ? 0 : interval_ - elapsed;
 }
 
-}  // namespace tt_sdl
+}  // namespace player

@@ -1,29 +1,15 @@
-// What the player needs from a platform: a drawing target, a sound device, a
-// view, and a stream of input and lifecycle events. The headless frontend has
-// a virtual clock that only the script advances; the window frontend runs in
-// real time.
+// What a platform gives the player: a drawing target, a sound device, a view,
+// and a stream of input and lifecycle events. Every frontend (the headless one
+// with its virtual clock, the desktop window, a browser page) implements this
+// and needs nothing else from the player.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "tt/director.h"
 #include "tt/platform.h"
 
-namespace player {
-
-struct Options {
-    bool headless = false;
-    std::string contentDir;   // root of the packaged resources
-    std::string dataDir;      // where stored settings live
-    std::string scriptPath;   // "" none, "-" standard input
-    std::string tracePath;    // "" none, "-" standard output
-    bool seedGiven = false;
-    long seed = 0;
-    int width = 768, height = 1024;  // screen pixels
-    bool fullscreen = false;
-    std::string host = "desktop";    // "desktop" or "jvm"
-};
+namespace tt_frontend {
 
 // Receives what the platform reports, in design units (origin lower left).
 class EventSink {
@@ -54,4 +40,4 @@ public:
     virtual double secondsNow() { return 0; }
 };
 
-}  // namespace player
+}  // namespace tt_frontend

@@ -6,7 +6,7 @@
 // steps are capped: the game skips that time instead of racing through it.
 #pragma once
 
-namespace tt_sdl {
+namespace player {
 
 class FramePacer {
 public:
@@ -34,4 +34,4 @@ private:
     long long skipped_ = 0;
 };
 
-}  // namespace tt_sdl
+}  // namespace player

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "sdl/frame_pacer.h"
+#include "player/frame_pacer.h"
 
 namespace {
 
-using tt_sdl::FramePacer;
+using player::FramePacer;
 constexpr double kInterval = 1.0 / 60.0;
 
 TEST(FramePacerTest, StepsFollowTheRealTimeElapsed) {

@@ -1,0 +1,163 @@
+// The game in a window wider than high (1024x768), headless: the home menu
+// whole between side bands, a tap at the alphabet icon's design position
+// opening the alphabet, and its slide show turned upright to fill the window.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene_fixture_content.h"
+
+namespace scene_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // Pixel at (x, y), top left origin.
+    tt::Color3B at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return tt::Color3B(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+};
+
+bool readShot(const fs::path& path, Shot& shot) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    shot.width = static_cast<int>(image.width);
+    shot.height = static_cast<int>(image.height);
+    shot.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, shot.rgba.data(), 0, nullptr) != 0;
+}
+
+::testing::AssertionResult near(tt::Color3B actual, tt::Color3B expected, int tolerance = 6) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
+                                         << int(actual.b) << ") is not near (" << int(expected.r) << ", "
+                                         << int(expected.g) << ", " << int(expected.b) << ")";
+}
+
+// The fixture's colours (scene_fixture_content.h).
+const tt::Color3B kBackground(120, 190, 230), kBar(90, 60, 160);
+tt::Color3B itemColour(int n) {
+    const int shade = 40 + (n * 37) % 200;
+    return tt::Color3B(static_cast<uint8_t>(shade), static_cast<uint8_t>(255 - shade), 120);
+}
+tt::Color3B iconColour(int tag) {
+    const int shade = 60 + tag * 8;
+    return tt::Color3B(static_cast<uint8_t>(shade), 80, static_cast<uint8_t>(255 - shade));
+}
+
+// Design point (origin lower left) to a pixel of the upright 1024x768 window:
+// the design area at 0.75 from x = 224.
+int uprightX(float x) { return static_cast<int>(224 + x * 0.75f); }
+int uprightY(float y) { return static_cast<int>(768 - y * 0.75f); }
+
+class WideWindowTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        writeUiContent(true);
+        writeThemeContent(1);
+        out = fs::path(useDataFolder()) / "wide";
+        fs::create_directories(out);
+        char self[PATH_MAX] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        player = fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
+        ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
+    }
+    // Runs the script in the 1024x768 window; the trace goes to trace.jsonl.
+    void play(const std::string& script) {
+        std::ofstream(out / "script.txt") << script;
+        const fs::path data = fs::path(useDataFolder()) / "settings";
+        fs::create_directories(data);
+        const std::string command = "cd '" + out.string() + "' && '" + player.string() +
+                                    "' --headless --size 1024x768 --content '" + contentDir() +
+                                    "' --data '" + data.string() +
+                                    "' --script script.txt --trace trace.jsonl 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::vector<std::string> scenes() const {
+        std::vector<std::string> names;
+        std::ifstream in(out / "trace.jsonl");
+        std::string line;
+        const std::string key = "\"scene\",\"name\":\"";
+        while (std::getline(in, line)) {
+            const size_t at = line.find(key);
+            if (at == std::string::npos) continue;
+            const size_t from = at + key.size();
+            names.push_back(line.substr(from, line.find('"', from) - from));
+        }
+        return names;
+    }
+    Shot shot(const std::string& name) {
+        Shot s;
+        EXPECT_TRUE(readShot(out / name, s)) << name;
+        if (s.rgba.empty()) s = Shot{1024, 768, std::vector<uint8_t>(1024 * 768 * 4, 0)};
+        return s;
+    }
+    fs::path out, player;
+};
+
+TEST_F(WideWindowTest, TheAlphabetIconAtItsDesignPositionOpensTheAlphabetAndItsShowStandsUpright) {
+    play("wait 4\n"
+         "screenshot home.png\n"
+         "tap 230.4 818.176\n"   // the alphabet icon, where a portrait window has it
+         "wait 1\n"
+         "tap 614.4 614.4\n"     // next: the second letter
+         "wait 1\n"
+         "screenshot strip.png\n"
+         "tap 384 972.8\n"       // auto play
+         "wait 4\n"
+         "screenshot autoplay.png\n"
+         "tap 160 120\n"         // the show's back button, by its design position
+         "wait 1\n");
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"SplashScene", "HomeLayer", "GameSceen1", "GameAutoplay1",
+                                                  "GameSceen1"}));
+    {
+        SCOPED_TRACE("home");
+        const Shot s = shot("home.png");
+        ASSERT_EQ(s.width, 1024);
+        ASSERT_EQ(s.height, 768);
+        EXPECT_TRUE(near(s.at(uprightX(200), uprightY(818)), iconColour(1))) << "icon 1";
+        EXPECT_TRUE(near(s.at(uprightX(570), uprightY(818)), iconColour(2))) << "icon 2";
+        EXPECT_TRUE(near(s.at(uprightX(614), uprightY(972)), kBar)) << "the settings button in its band";
+        // The bands continue the background, dimmed; neither black nor the scene.
+        const tt::Color3B dimmed(72, 114, 138);
+        EXPECT_TRUE(near(s.at(10, 384), dimmed)) << "left band";
+        EXPECT_TRUE(near(s.at(1013, 700), dimmed)) << "right band";
+    }
+    {
+        SCOPED_TRACE("learning scene");
+        const Shot s = shot("strip.png");
+        EXPECT_TRUE(near(s.at(uprightX(384), uprightY(593)), itemColour(2))) << "the big picture";
+        EXPECT_TRUE(near(s.at(uprightX(20), uprightY(500)), kBackground)) << "inside the design area";
+    }
+    {
+        SCOPED_TRACE("slide show");
+        const Shot s = shot("autoplay.png");
+        // Turned a quarter clockwise at scale 1: design (x, y) is pixel (y, x).
+        EXPECT_TRUE(near(s.at(512, 384), itemColour(2))) << "the picture in the middle";
+        EXPECT_TRUE(near(s.at(120, 160), kBar)) << "back button: design (160, 120)";
+        EXPECT_TRUE(near(s.at(2, 2), kBackground)) << "no bands: the show fills the window";
+        EXPECT_TRUE(near(s.at(1021, 765), kBackground));
+    }
+}
+
+}  // namespace
+}  // namespace scene_test
