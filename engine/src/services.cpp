@@ -78,6 +78,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     }
     // Only hits are remembered: a file that appears later is still found.
     if (!found.empty()) cache_[name] = found;
+    else if (missing_) missing_(name);
     return found;
 }
 
@@ -85,6 +86,7 @@ void FileUtils::reset() {
     root_ = ".";
     paths_.clear();
     cache_.clear();
+    missing_ = nullptr;
 }
 
 // [SECTION] AudioEngine --------------------------------------------------------------
