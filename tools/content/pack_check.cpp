@@ -13,7 +13,7 @@
 #include <set>
 
 #include "learn/theme_catalogue.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/pack_plan.h"
 #include "tools/content/svg_art.h"

@@ -151,6 +151,18 @@ double TextMeasure::width(const std::string& s, double size) const {
     return w;
 }
 
+bool TextMeasure::holds(const std::string& s) const {
+    std::lock_guard<std::mutex> lock(gTtfMutex);
+    TTF_Font* font = openFont(fontFile_, 24);
+    if (!font) return false;
+    for (size_t i = 0, n = 0; i < s.size(); i += n) {
+        n = utf8Length(s, i);
+        const long c = codePoint(s, i, n);
+        if (c > 0x20 && !TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) return false;
+    }
+    return true;
+}
+
 std::string num(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", v);

@@ -20,6 +20,7 @@ public:
     TextMeasure(const TextMeasure&) = delete;
     TextMeasure& operator=(const TextMeasure&) = delete;
     double width(const std::string& text, double size) const;
+    bool holds(const std::string& text) const;  // every character has a glyph in the font
 
 private:
     std::string fontFile_;

@@ -280,6 +280,7 @@ private:
     std::string file_;
     std::string path_;
     std::shared_ptr<Texture> texture_;
+    unsigned lookedUpAt_ = 0;  // FileUtils::arrivals() when file_ was last looked up
 };
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
