@@ -457,7 +457,8 @@ TEST_F(SdlRenderTest, ManyFlatQuadsInOneCallEachLandInPlace) {
 TEST_F(SdlRenderTest, ParticlesAreSoftRoundDots) {
     SoftwareRenderDevice device(80, 40);
     tt::Renderer renderer(device);
-    renderer.setViewport(1, tt::Vec2(0, 40), 40);
+    renderer.setPresentation(tt::makePresentation(tt::Size(80, 40), tt::Size(80, 40),
+                                                  tt::ResolutionPolicy::EXACT_FIT, false));
     renderer.begin(Color4B(0, 0, 0, 255));
     // Design space has its origin at the lower left: (20, 20) and (60, 20) are the middles.
     renderer.drawSquares(tt::Transform{}, {tt::Vec2(20, 20), tt::Vec2(60, 20)}, {24, 24},
