@@ -69,7 +69,8 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-// file -> its manifest row's columns.
+// file -> its manifest row's columns, for the English pack (the languages' overlays,
+// folders under lang/, have their own tests).
 std::map<std::string, std::vector<std::string>> manifest() {
     std::map<std::string, std::vector<std::string>> rows;
     std::istringstream in(readAll(fs::path(kPack) / "MANIFEST.tsv"));
@@ -80,6 +81,7 @@ std::map<std::string, std::vector<std::string>> manifest() {
         std::istringstream fields(line);
         std::string f;
         while (std::getline(fields, f, '\t')) cols.push_back(f);
+        if (cols.size() > 1 && cols[1].rfind("lang/", 0) == 0) continue;
         if (!cols.empty()) rows[cols[0]] = cols;
     }
     return rows;

@@ -70,6 +70,11 @@ public:
     // English text given when no language is applied.
     std::string phrase(const std::string& key, const std::string& english) const;
     bool hasLanguage() const { return language_; }
+    // A phrase a language may leave out: "" when it does.
+    std::string optionalPhrase(const std::string& key) const {
+        auto it = phrases_.find(key);
+        return it == phrases_.end() ? std::string() : it->second;
+    }
 
     const ItemData* item(const std::string& themeKey, const std::string& name) const;
     const Facts* facts(const std::string& themeKey, const std::string& name) const;

@@ -595,7 +595,9 @@ Svg Planner::infoPicture(const std::string& themeKey, const std::string& name, c
     svg.add("<path d=\"M" + num(W - 67) + " 163 L" + num(W - 56) + " 175 L" + num(W - 45) +
             " 163\" fill=\"none\" stroke=\"#FFFFFF\" stroke-width=\"5\" stroke-linecap=\"round\" "
             "stroke-linejoin=\"round\"/>");
-    svg.add(text(W - 90, 176, 22, "more", darker(colour, 0.8), "end", kRoundFont, 700));
+    // A language without its word for the cue shows the arrow alone, never the English word.
+    const std::string more = data_.hasLanguage() ? data_.optionalPhrase("more") : "more";
+    if (!more.empty()) svg.add(text(W - 90, 176, 22, escapeXml(more), darker(colour, 0.8), "end", kRoundFont, 700));
     svg.add("<path d=\"M40 214 H" + num(W - 40) + "\" stroke=\"" + colour +
             "\" stroke-width=\"3\" stroke-dasharray=\"10 10\" stroke-linecap=\"round\"/>");
     factBlock(1, 40, 262, W - 70);
