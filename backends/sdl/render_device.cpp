@@ -11,7 +11,7 @@
 
 namespace tt_sdl {
 
-// [SECTION] Libraries
+// --- Libraries ---------------------------------------------------------------------------
 
 void initImageAndTextLibraries() {
     static bool done = false;
@@ -23,7 +23,7 @@ void initImageAndTextLibraries() {
     }
 }
 
-// [SECTION] Textures
+// --- Textures ----------------------------------------------------------------------------
 
 namespace {
 
@@ -188,7 +188,7 @@ SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
     return scaled_;
 }
 
-// [SECTION] Device
+// --- Device ------------------------------------------------------------------------------
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) {
     initImageAndTextLibraries();

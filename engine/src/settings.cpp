@@ -18,7 +18,7 @@
 
 namespace tt {
 
-// [SECTION] UserDefault --------------------------------------------------------------
+// --- UserDefault -------------------------------------------------------------------------
 //
 // File format (text, one entry a line, keys percent-escaped):
 //   tumbletot-settings 1
