@@ -573,6 +573,7 @@ void Run::checkTraceLine(const std::string& line) {
 
 void Run::playUntilDone() {
     frontend_ = std::make_unique<player::HeadlessFrontend>(options_.width, options_.height);
+    if (options_.mixer) frontend_->useMixer();
     if (!frontend_->valid()) {
         fail("no drawing surface: " + frontend_->error());
         return;
@@ -719,6 +720,7 @@ Report run(const Options& options) {
            << options.durationSeconds;
     if (!options.contentDir.empty()) replay << " --content " << options.contentDir;
     if (!options.dataDir.empty()) replay << " --data " << options.dataDir;
+    if (options.mixer) replay << " --mixer";
     replay << "\n";
     std::snprintf(gReplay, sizeof gReplay, "%s", replay.str().c_str());
     gStep = 0;
