@@ -457,7 +457,11 @@ TEST_F(SdlRenderTest, ManyFlatQuadsInOneCallEachLandInPlace) {
 TEST_F(SdlRenderTest, ParticlesAreSoftRoundDots) {
     SoftwareRenderDevice device(80, 40);
     tt::Renderer renderer(device);
-    renderer.setViewport(1, tt::Vec2(0, 40), 40);
+    tt::Presentation presentation;  // one pixel a design unit, design (0, 0) at the lower left
+    presentation.frame = tt::Size(80, 40);
+    presentation.origin = tt::Vec2(0, 40);
+    presentation.designArea = tt::Rect(0, 0, 80, 40);
+    renderer.setPresentation(presentation);
     renderer.begin(Color4B(0, 0, 0, 255));
     // Design space has its origin at the lower left: (20, 20) and (60, 20) are the middles.
     renderer.drawSquares(tt::Transform{}, {tt::Vec2(20, 20), tt::Vec2(60, 20)}, {24, 24},
