@@ -19,10 +19,11 @@
 #include <sstream>
 #include <string>
 
+#include "player/frame_pacer.h"
 #include "player/live_script.h"
 #include "player/script.h"
 #include "player/session.h"
-#include "sdl/frame_pacer.h"
+#include "services/host_methods.h"
 #include "tt/tt.h"
 #include "web/web_frontend.h"
 #include "web/web_host.h"
@@ -33,7 +34,7 @@ struct Page {
     std::unique_ptr<tt_web::WebFrontend> frontend;
     std::unique_ptr<player::Session> session;
     std::unique_ptr<player::LiveScript> script;
-    tt_sdl::FramePacer pacer;
+    player::FramePacer pacer;
     bool scriptReported = false;
     bool endReported = false;
     std::string settingsStamp;
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     options.dataDir = "/data";
     page->session = std::make_unique<player::Session>(*page->frontend, options);
     page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
-        consoleLine, [](const std::string& method) {
+        services::hostContract(), consoleLine, [](const std::string& method) {
             EM_ASM({ if (Module.tumbletotOpenLink) Module.tumbletotOpenLink(UTF8ToString($0)); },
                    method.c_str());
         }));

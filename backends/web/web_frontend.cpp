@@ -9,7 +9,7 @@
 
 namespace tt_web {
 
-// [SECTION] Opening
+// --- Opening -----------------------------------------------------------------------------
 
 WebFrontend::WebFrontend() {
     // Keys are the page's (Escape is Back; the parental gate has a text field).
@@ -54,7 +54,7 @@ tt::Ptr<tt::View> WebFrontend::createView(const std::string& title) {
 }
 
 void WebFrontend::refreshFrameSize() {
-    tt::View* current = tt::Director::getInstance()->getOpenGLView();
+    tt::View* current = tt::Director::getInstance()->getView();
     if (!current) current = view_.get();
     if (!current) return;
     const tt::Size pixels(static_cast<float>(device_->targetWidth()),
@@ -63,15 +63,15 @@ void WebFrontend::refreshFrameSize() {
         current->setFrameSize(pixels);
 }
 
-// [SECTION] Events
+// --- Events ------------------------------------------------------------------------------
 
 tt::Vec2 WebFrontend::toDesign(float x, float y) const {
-    tt::View* current = tt::Director::getInstance()->getOpenGLView();
+    tt::View* current = tt::Director::getInstance()->getView();
     if (!current) current = view_.get();
     return current ? current->pixelsToDesign(tt::Vec2(x, y)) : tt::Vec2(x, y);
 }
 
-bool WebFrontend::pollEvents(player::EventSink& sink) {
+bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
     // SDL's own view of the canvas (mouse, touch, window) is not used: the page
     // reports input itself, so drop what SDL collected.
@@ -98,7 +98,7 @@ bool WebFrontend::pollEvents(player::EventSink& sink) {
     return true;
 }
 
-// [SECTION] Frames
+// --- Frames ------------------------------------------------------------------------------
 
 void WebFrontend::present() {
     SDL_RenderPresent(renderer_);
