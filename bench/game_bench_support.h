@@ -28,7 +28,8 @@
 #include "sdl/png_writer.h"
 #include "sdl/software_render_device.h"
 #include "services/common.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
+#include "services/host_methods.h"
 #include "services/sound_controller.h"
 #include "tt/renderer.h"
 #include "tt/tt.h"
@@ -258,7 +259,7 @@ public:
 
     tt_sdl::SoftwareRenderDevice device;
     tt_headless::HeadlessAudio audio;
-    tt_headless::RecordingHost host;
+    tt_headless::RecordingHost host{services::hostContract()};
 };
 
 // --- Process memory -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
+#include "services/host_methods.h"
 #include "player/frame_pacer.h"
 #include "tt/tt.h"
 
@@ -30,7 +31,8 @@ bool Session::launch(std::string& error) {
     bool echoHost = frontend_.realTime() || tt::Trace::instance().echoLog();
     if (!host_) {
         if (!echoHost) silent_ = std::make_unique<std::ostream>(nullptr);
-        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_);
+        host_ = std::make_unique<tt_headless::DesktopHost>(echoHost ? std::cerr : *silent_,
+                                                           services::hostContract());
     }
 
     auto* director = tt::Director::getInstance();

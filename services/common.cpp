@@ -2,20 +2,18 @@
 
 #include <stdlib.h>
 
+#include "services/host_methods.h"
 #include "tt/services.h"
 
 namespace services {
 
-const char* const AppActivityClassName = "com.quorvex/AppActivity";
+const char* const AppActivityClassName = kHostClassName;
 bool Common::isSoundOn = true;
 
 namespace {
 
-constexpr const char* kText = "Ljava/lang/String;";
-
-tt::HostResult callHost(const char* method, const std::string& signature,
-                        std::vector<tt::HostArg> args = {}) {
-    return tt::HostCall::callStatic(AppActivityClassName, method, signature, args);
+tt::HostResult callHost(const tt::HostMethod& method, std::vector<tt::HostArg> args = {}) {
+    return tt::HostCall::callStatic(AppActivityClassName, method.name, method.signature, args);
 }
 
 std::string textArg(const char* text) { return text ? text : ""; }
@@ -23,15 +21,15 @@ std::string textArg(const char* text) { return text ? text : ""; }
 }  // namespace
 
 void Common::updateScreenName(const char* name) {
-    callHost("changeScreenName", std::string("(") + kText + ")V", {tt::HostArg::text(textArg(name))});
+    callHost(kChangeScreenName, {tt::HostArg::text(textArg(name))});
 }
 
 void Common::showAdBanner() {
     tt::logText("calling show ad from common");
-    callHost("showAdBanner", "()V");
+    callHost(kShowAdBanner);
 }
 
-void Common::hideAdBanner() { callHost("hideAdBanner", "()V"); }
+void Common::hideAdBanner() { callHost(kHideAdBanner); }
 
 void Common::showInterstitial(int value) {
     auto& settings = tt::UserDefault::instance();
@@ -45,50 +43,49 @@ void Common::showInterstitial(int value) {
     tt::logText("addSHowing");
     // Reset before the call: a host without the method still restarts the rhythm.
     settings.setIntegerForKey(kAdCountKey, 1);
-    callHost("showInterstitialAd", "(I)V", {tt::HostArg::integer(value)});
+    callHost(kShowInterstitialAd, {tt::HostArg::integer(value)});
 }
 
 void Common::showRectangleAd(float x, float y) {
     tt::logText("calling show ad from common");
-    callHost("showRectAd", "(FF)V", {tt::HostArg::real(x), tt::HostArg::real(y)});
+    callHost(kShowRectAd, {tt::HostArg::real(x), tt::HostArg::real(y)});
 }
 
-void Common::hideRectangleAd() { callHost("hideRectAd", "()V"); }
+void Common::hideRectangleAd() { callHost(kHideRectAd); }
 
 void Common::setEvent(const char* first, const char* second, const char* third) {
-    callHost("setEvent", std::string("(") + kText + kText + kText + ")V",
-             {tt::HostArg::text(textArg(first)), tt::HostArg::text(textArg(second)),
-              tt::HostArg::text(textArg(third))});
+    callHost(kSetEvent, {tt::HostArg::text(textArg(first)), tt::HostArg::text(textArg(second)),
+                         tt::HostArg::text(textArg(third))});
 }
 
 void Common::openRateUsLink() {
     tt::logText("calling rate us function from common");
-    callHost("openRateUsLink", "()V");
+    callHost(kOpenRateUsLink);
 }
 
 void Common::openFacebookLikePage() {
     tt::logText("calling facebook like us from common");
-    callHost("openFacebookLikePage", "()V");
+    callHost(kOpenFacebookLikePage);
 }
 
 void Common::openGooglePlusLink() {
     tt::logText("calling google plus from common");
-    callHost("openGooglePlusLink", "()V");
+    callHost(kOpenGooglePlusLink);
 }
 
 void Common::openAdGameLink(int) {}
 
-void Common::showChartBoost() { callHost("showChartBoost", "()V"); }
+void Common::showChartBoost() { callHost(kShowChartBoost); }
 
-void Common::showRewardVideo() { callHost("showRewardedVideo", "()V"); }
+void Common::showRewardVideo() { callHost(kShowRewardedVideo); }
 
 bool Common::isRewardVideoAvailable() {
-    tt::HostResult result = callHost("isRewardVideoAvailable", "()I");
+    tt::HostResult result = callHost(kIsRewardVideoAvailable);
     return result.found && result.intValue == 1;
 }
 
 int Common::isAdmobShowing() {
-    tt::HostResult result = callHost("isCurrentlyAdMobShowing", "()I");
+    tt::HostResult result = callHost(kIsCurrentlyAdMobShowing);
     return result.found ? result.intValue : 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace services {
 
-extern const char* const AppActivityClassName;  // "com.quorvex/AppActivity"
+extern const char* const AppActivityClassName;  // kHostClassName of services/host_methods.h
 inline constexpr const char* kAdCountKey = "KEY_AD_COUNT";
 
 class Common {

@@ -1,6 +1,5 @@
 #include "headless/recording_host.h"
 
-#include "headless/host_methods.h"
 
 namespace tt_headless {
 
@@ -8,9 +7,12 @@ tt::HostResult RecordingHost::callStatic(const std::string& className, const std
                                          const std::string& signature,
                                          const std::vector<tt::HostArg>& args) {
     tt::HostResult result;
-    result.found = isKnownHostMethod(className, method, signature);
-    calls_.push_back({className, method, signature, args, result.found,
-                      argumentsMatchSignature(signature, args)});
+    result.found = contract_.declares(className, method, signature);
+    tt::HostSignature parsed;
+    std::string error;
+    const bool argumentsMatch =
+        tt::HostSignature::parse(signature, parsed, error) && parsed.mismatch(args).empty();
+    calls_.push_back({className, method, signature, args, result.found, argumentsMatch});
     if (result.found) {
         auto it = intResults_.find(method);
         if (it != intResults_.end()) result.intValue = it->second;

@@ -1,17 +1,22 @@
-// A stand-in for the host activity: it knows the host's methods, records every
-// call it receives and answers "()I" methods with values a test sets.
+// A stand-in for the host activity: it knows the host's methods (the contract
+// it is given), records every call it receives and answers "()I" methods with
+// values a test sets.
 #pragma once
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tt/host_signature.h"
 #include "tt/platform.h"
 
 namespace tt_headless {
 
 class RecordingHost : public tt::HostBridge {
 public:
+    explicit RecordingHost(tt::HostContract contract) : contract_(std::move(contract)) {}
+
     struct Call {
         std::string className, method, signature;
         std::vector<tt::HostArg> args;
@@ -31,6 +36,7 @@ public:
     void clear() { calls_.clear(); }
 
 private:
+    tt::HostContract contract_;
     std::vector<Call> calls_;
     std::map<std::string, int> intResults_;
 };

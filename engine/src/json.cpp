@@ -61,7 +61,8 @@ void JsonWriter::value(const char* text) { value(std::string(text ? text : ""));
 
 void JsonWriter::value(double number) {
     separator();
-    out_ += std::isfinite(number) ? jsonNumber(number) : "0";
+    // JSON has no word for them; null says the value is not a number, 0 would hide it.
+    out_ += std::isfinite(number) ? jsonNumber(number) : "null";
 }
 
 void JsonWriter::value(int number) {
@@ -90,35 +91,6 @@ const JsonValue* JsonValue::get(const std::string& key) const {
 namespace {
 
 constexpr int kMaxDepth = 200;
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0.
-size_t utf8SequenceLength(const std::string& s, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
-    if (c < 0x80) return 1;
-    size_t n;
-    unsigned cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    return n;
-}
 
 class Reader {
 public:
@@ -303,10 +275,11 @@ private:
                 }
                 continue;
             }
-            size_t n = utf8SequenceLength(s_, pos_);
-            if (n == 0) return fail("invalid UTF-8");
-            out.append(s_, pos_, n);
-            pos_ += n;
+            size_t next = pos_;
+            char32_t cp;
+            if (!decodeUtf8(s_, next, cp)) return fail("invalid UTF-8");
+            out.append(s_, pos_, next - pos_);
+            pos_ = next;
         }
     }
 
@@ -357,13 +330,14 @@ std::string jsonQuote(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            size_t n = utf8SequenceLength(text, i);
-            if (n == 0) {
+            size_t next = i;
+            char32_t cp;
+            if (!decodeUtf8(text, next, cp)) {
                 out += "\\ufffd";  // keep the output valid JSON whatever the bytes
                 ++i;
             } else {
-                out.append(text, i, n);
-                i += n;
+                out.append(text, i, next - i);
+                i = next;
             }
             continue;
         }
@@ -428,6 +402,49 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+bool decodeUtf8(const std::string& in, size_t& pos, char32_t& codePoint) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        ++pos;
+        codePoint = lead;
+        return true;
+    }
+    int length = 0;
+    unsigned char secondLow = 0x80, secondHigh = 0xBF;
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) secondLow = 0xA0;   // overlong
+        if (lead == 0xED) secondHigh = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0) secondLow = 0x90;   // overlong
+        if (lead == 0xF4) secondHigh = 0x8F;  // past U+10FFFF
+    } else {
+        ++pos;
+        return false;
+    }
+    size_t i = pos + 1;
+    for (int k = 1; k < length; ++k, ++i) {
+        const unsigned char low = k == 1 ? secondLow : 0x80;
+        const unsigned char high = k == 1 ? secondHigh : 0xBF;
+        if (i >= in.size() || byte(i) < low || byte(i) > high) {
+            pos = i;
+            return false;
+        }
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    pos = i;
+    codePoint = cp;
+    return true;
 }
 
 }  // namespace tt

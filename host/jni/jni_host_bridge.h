@@ -11,18 +11,6 @@
 
 namespace tt {
 
-// A method signature as far as host calls go: text, int and float parameters,
-// a void or int result. Anything else is refused rather than guessed at.
-struct HostSignature {
-    std::vector<HostArg::Type> parameters;
-    char result = 'V';  // 'V' or 'I'
-
-    // False with a reason in `error` for malformed or unsupported text.
-    static bool parse(const std::string& text, HostSignature& signature, std::string& error);
-    // Empty when `args` fit the parameters; otherwise says how they differ.
-    std::string mismatch(const std::vector<HostArg>& args) const;
-};
-
 // "com.quorvex/AppActivity" -> "com/quorvex/AppActivity": the lookup wants slashes only.
 std::string toJvmClassName(const std::string& className);
 

@@ -19,50 +19,6 @@ void appendBmp(std::string& out, char32_t cp) {
     }
 }
 
-// Reads one well-formed standard UTF-8 sequence at `pos`. On an ill-formed one
-// it returns U+FFFD and skips its maximal well-formed prefix (at least one
-// byte), the usual replacement practice.
-char32_t decodeStandard(const std::string& in, size_t& pos) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(in[i]); };
-    const uint8_t lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    int length = 0;
-    uint8_t secondLow = 0x80, secondHigh = 0xBF;
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) secondLow = 0xA0;   // overlong
-        if (lead == 0xED) secondHigh = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) secondLow = 0x90;   // overlong
-        if (lead == 0xF4) secondHigh = 0x8F;  // past U+10FFFF
-    } else {
-        ++pos;
-        return kReplacement;
-    }
-    size_t i = pos + 1;
-    for (int k = 1; k < length; ++k, ++i) {
-        const uint8_t low = k == 1 ? secondLow : 0x80;
-        const uint8_t high = k == 1 ? secondHigh : 0xBF;
-        if (i >= in.size() || byte(i) < low || byte(i) > high) {
-            pos = i;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    pos = i;
-    return cp;
-}
-
 }  // namespace
 
 std::string toModifiedUtf8(const std::string& utf8) {
@@ -70,7 +26,8 @@ std::string toModifiedUtf8(const std::string& utf8) {
     out.reserve(utf8.size() + utf8.size() / 2);
     size_t pos = 0;
     while (pos < utf8.size()) {
-        const char32_t cp = decodeStandard(utf8, pos);
+        char32_t cp;
+        if (!decodeUtf8(utf8, pos, cp)) cp = kReplacement;
         if (cp < 0x10000) {
             appendBmp(out, cp);
         } else {

@@ -37,13 +37,14 @@ TEST(JsonWriter, NestedContainersGetCommasOnlyBetweenItems) {
               "\"scale\":0.5,\"none\":null}");
 }
 
-TEST(JsonWriter, NonFiniteNumbersBecomeZero) {
+// A dump must show a position that is not a number as such, not as 0.
+TEST(JsonWriter, NonFiniteNumbersBecomeNull) {
     tt::JsonWriter out;
     out.beginArray();
     out.value(std::numeric_limits<double>::infinity());
     out.value(std::nan(""));
     out.endArray();
-    EXPECT_EQ(out.str(), "[0,0]");
+    EXPECT_EQ(out.str(), "[null,null]");
 }
 
 TEST(JsonWriter, OutputReadsBackToTheSameValues) {
@@ -166,6 +167,40 @@ TEST(JsonReader, DeepNestingIsRefusedNotACrash) {
     EXPECT_NE(error.find("deep"), std::string::npos);
     std::string fine = std::string(100, '[') + std::string(100, ']');
     EXPECT_TRUE(tt::parseJson(fine, value, error)) << error;
+}
+
+TEST(Utf8Decoding, ReadsWellFormedSequencesAndSkipsTheLongestBrokenStart) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool wellFormed;
+        char32_t codePoint;  // when well-formed
+        size_t next;         // where reading resumes
+    };
+    const Case cases[] = {
+        {"ascii", "A", true, U'A', 1},
+        {"two bytes", "\xC3\xA9", true, 0xE9, 2},
+        {"three bytes", "\xE2\x82\xAC", true, 0x20AC, 3},
+        {"four bytes", "\xF0\x9F\x8E\x88", true, 0x1F388, 4},
+        {"last code point", "\xF4\x8F\xBF\xBF", true, 0x10FFFF, 4},
+        {"stray continuation", "\x80" "A", false, 0, 1},
+        {"overlong two bytes", "\xC0\x80", false, 0, 1},
+        {"overlong three bytes", "\xE0\x80\x80", false, 0, 1},
+        {"overlong four bytes", "\xF0\x80\x80\x80", false, 0, 1},
+        {"encoded surrogate", "\xED\xA0\x80", false, 0, 1},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false, 0, 1},
+        {"cut after two of three", "\xE2\x82", false, 0, 2},
+        {"broken third byte", "\xE2\x82" "A", false, 0, 2},
+        {"cut after three of four", "\xF0\x9F\x8E", false, 0, 3},
+        {"lead byte past F4", "\xF5\x80\x80\x80", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        size_t pos = 0;
+        char32_t codePoint = 0;
+        EXPECT_EQ(tt::decodeUtf8(c.bytes, pos, codePoint), c.wellFormed) << c.name;
+        if (c.wellFormed) EXPECT_EQ(codePoint, c.codePoint) << c.name;
+        EXPECT_EQ(pos, c.next) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The player's script: which lines are accepted (and how they read), which are
 // refused with which line number, and how the runner spends frames.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "player/options.h"
 #include "player/script.h"
@@ -69,7 +73,10 @@ TEST(ScriptParser, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait", "line 1: 'wait' takes 1 numbers, got 0 (wait SECONDS)"},
         {"wait 1 2", "line 1: 'wait' takes 1 numbers, got 2 (wait SECONDS)"},
         {"wait -1", "line 1: 'wait' needs a time of 0 seconds or more"},
-        {"wait 1e9", "line 1: 'wait' time is longer than a day (1e9 s)"},
+        {"wait 1e9", "line 1: 'wait' time is longer than a day ('1e9' s)"},
+        // Finite as a double but not in the engine's float.
+        {"drag 300 500 300 1e39", "line 1: '1e39' is out of range (drag X1 Y1 X2 Y2 [SECONDS])"},
+        {"tap -4e38 1", "line 1: '-4e38' is out of range (tap X Y)"},
         {"wait 3s", "line 1: '3s' is not a number (wait SECONDS)"},
         {"wait nan", "line 1: 'nan' is not a number (wait SECONDS)"},
         {"wait inf", "line 1: 'inf' is not a number (wait SECONDS)"},
@@ -306,6 +313,46 @@ TEST(PlayerOptions, DefaultsFollowTheEnvironment) {
     EXPECT_EQ(player::defaultDataFolder(), std::string(std::getenv("HOME")) + "/.local/share/tumbletot");
     if (savedXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
+}
+
+// An installed program's folder (games/ of some prefix) and what sits beside it.
+TEST(PlayerOptions, ContentFolderBesideTheInstalledProgram) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tumbletot-layout-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const std::string fallback = player::contentFolderFor("");
+    struct Layout {
+        const char* name;
+        bool packFolder;   // the pack's folder exists where the program expects it
+        bool packIsFile;   // a plain file stands there instead
+        const char* programSuffix;
+        bool found;
+    };
+    const Layout layouts[] = {
+        {"installed", true, false, "", true},
+        {"installed, folder given with a slash", true, false, "/", true},
+        {"program alone", false, false, "", false},
+        {"a file where the pack belongs", false, true, "", false},
+    };
+    for (const auto& layout : layouts) {
+        const fs::path prefix = root / layout.name;
+        const fs::path program = prefix / "games";
+        const fs::path pack = (program / player::installedContentRelative()).lexically_normal();
+        fs::create_directories(program);
+        if (layout.packFolder) fs::create_directories(pack);
+        if (layout.packIsFile) {
+            fs::create_directories(pack.parent_path());
+            std::ofstream(pack) << "not a folder";
+        }
+        const std::string found = player::contentFolderFor(program.string() + layout.programSuffix);
+        if (layout.found) {
+            EXPECT_EQ(found, pack.string()) << layout.name;
+            EXPECT_EQ(found.find(".."), std::string::npos) << layout.name << ": " << found;
+        } else {
+            EXPECT_EQ(found, fallback) << layout.name;
+        }
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

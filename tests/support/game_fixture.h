@@ -23,6 +23,7 @@
 // Game headers: only test programs that link the game include this file.
 #include "learn/theme_catalogue.h"
 #include "services/common.h"
+#include "services/host_methods.h"
 #include "services/sound_controller.h"
 
 namespace tt_test {
@@ -71,7 +72,7 @@ public:
     tt::Scene* runningScene() const { return tt::Director::getInstance()->getRunningScene(); }
 
     tt_headless::HeadlessAudio audio;
-    tt_headless::RecordingHost host;
+    tt_headless::RecordingHost host{services::hostContract()};
     tt_headless::MeasuringRenderDevice device;
     std::unique_ptr<TraceCapture> trace;
     std::vector<std::string> warnings;  // engine warnings since set-up

@@ -46,6 +46,12 @@ bool parseJson(const std::string& text, JsonValue& out, std::string& error);
 
 // Appends a code point in standard UTF-8 (1 to 4 bytes; surrogates as 3 bytes, as they come).
 void appendUtf8(std::string& out, char32_t codePoint);
+// Reads the well-formed UTF-8 sequence at text[pos] into `codePoint` and moves
+// `pos` past it. An ill-formed one (a stray continuation byte, a truncated or
+// overlong sequence, an encoded surrogate, a value past U+10FFFF) gives false,
+// with `pos` past its longest well-formed start (at least one byte), which is
+// where the usual replacement practice resumes.
+bool decodeUtf8(const std::string& text, size_t& pos, char32_t& codePoint);
 
 // The running scene's node tree as one JSON object.
 std::string dumpRunningScene();

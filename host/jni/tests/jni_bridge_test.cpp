@@ -299,7 +299,7 @@ TEST_F(HostBridgeTest, ThousandsOfCallsInOneNativeFrameLeakNoLocalReference) {
 
 TEST_F(HostBridgeTest, SecondLauncherJoinsTheRunningVm) {
     std::string error;
-    auto again = tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), error);
+    auto again = tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), kGameClass, error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->javaVM(), jnitest::bridge().javaVM());
     EXPECT_TRUE(again->callStatic(kGameClass, "showAdBanner", "()V", {}).found);

@@ -124,7 +124,7 @@ int runLaunchProbe(int argc, char** argv) {
         if (arg.rfind("--launch-option=", 0) == 0) options.push_back(arg.substr(16));
     }
     std::string error;
-    auto host = tt::createJvmHostBridge(classPath, options, error);
+    auto host = tt::createJvmHostBridge(classPath, jnitest::kHostClass, options, error);
     if (!host) {
         printf("launch failed: %s\n", error.c_str());
         return 3;
@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     std::string error;
     jnitest::sharedBridge =
-        tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), {"-Xcheck:jni"}, error);
+        tt::createJvmHostBridge(tt::defaultJvmHostClassPath(), jnitest::kHostClass, {"-Xcheck:jni"},
+                                error);
     if (!jnitest::sharedBridge) {
         fprintf(stderr, "cannot start the test JVM: %s\n", error.c_str());
         return 1;

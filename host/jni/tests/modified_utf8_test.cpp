@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "jni_host_bridge.h"
 #include "modified_utf8.h"
 
 namespace {
@@ -59,43 +58,6 @@ TEST(ModifiedUtf8, LoneSurrogatesFromTheJvmBecomeReplacements) {
     EXPECT_EQ(tt::fromModifiedUtf8("\xED\xBE\x88"), kReplacement);            // low alone
     EXPECT_EQ(tt::fromModifiedUtf8("\xED\xA0\xBC\xED\xA0\xBC\xED\xBE\x88"),
               kReplacement + "\xF0\x9F\x8E\x88");
-}
-
-struct SignatureCase {
-    const char* text;
-    std::vector<tt::HostArg::Type> parameters;
-    char result;
-};
-
-TEST(HostSignature, ParsesTheSignaturesHostCallsUse) {
-    using T = tt::HostArg::Type;
-    const SignatureCase cases[] = {
-        {"()V", {}, 'V'},
-        {"()I", {}, 'I'},
-        {"(I)V", {T::Int}, 'V'},
-        {"(FF)V", {T::Float, T::Float}, 'V'},
-        {"(Ljava/lang/String;)V", {T::String}, 'V'},
-        {"(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", {T::String, T::String, T::String}, 'V'},
-        {"(ILjava/lang/String;F)I", {T::Int, T::String, T::Float}, 'I'},
-    };
-    for (const SignatureCase& c : cases) {
-        tt::HostSignature signature;
-        std::string error;
-        ASSERT_TRUE(tt::HostSignature::parse(c.text, signature, error)) << c.text << ": " << error;
-        EXPECT_EQ(signature.parameters, c.parameters) << c.text;
-        EXPECT_EQ(signature.result, c.result) << c.text;
-    }
-}
-
-TEST(HostSignature, RefusesWhatItCannotPassSafely) {
-    for (const char* text : {"", "V", "(", "(I", "(I)", "()", "()VV", "(D)V", "(Z)V", "(J)V",
-                             "(Ljava/lang/Object;)V", "(Ljava/lang/String)V", "([I)V",
-                             "()Ljava/lang/String;", "(I)F"}) {
-        tt::HostSignature signature;
-        std::string error;
-        EXPECT_FALSE(tt::HostSignature::parse(text, signature, error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
-    }
 }
 
 }  // namespace
