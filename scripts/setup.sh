@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-dev
   openjdk-17-jdk-headless
   espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick
+  festival festvox-us-slt-hts pocketsphinx pocketsphinx-en-us
   xvfb xauth fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream
   nodejs npm

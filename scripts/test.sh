@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing, then:
-#   1. the normal build with the content pack (build/), its tests, and its Debian
-#      package, checked and its unpacked program played (scripts/package.sh);
+#   1. the normal build with the content pack (build/), its tests, a speech
+#      recogniser's check of the pack's English voices (scripts/voice-check.sh),
+#      and its Debian package, checked and its unpacked program played (scripts/package.sh);
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/, content off: the tests make the fixture content they need);
 #   3. random play (tumbletot-monkey) over the content pack under the sanitizers,
 #      over a damaged copy of the pack, and once in the normal build for the
-#      memory and open-file figures;
+#      memory and open-file figures, and over damaged content with the sounds
+#      through the real mixer;
 #   web: after the normal build, the WebAssembly build and site (scripts/web.sh),
 #      the page in chromium and the script suite under node against the native
 #      player;
@@ -24,7 +26,7 @@ jobs="${JOBS:-$(nproc)}"
 monkey_seconds="${TUMBLETOT_MONKEY_SECONDS:-3600}"
 monkey_seeds="${TUMBLETOT_MONKEY_SEEDS:-1 2}"
 fuzz_seconds="${TUMBLETOT_FUZZ_SECONDS:-10}"
-fuzz_targets=(script settings json_read json_write image_font)
+fuzz_targets=(script settings json_read json_write image_font sound)
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
@@ -65,6 +67,8 @@ build_normal() {
 }
 
 test_normal() { (cd "$here/build" && ctest --output-on-failure -j "$jobs"); }
+
+voice_check() { bash "$here/scripts/voice-check.sh" "$here/build/content"; }
 
 package_check() { bash "$here/scripts/package.sh" "$here/build"; }
 
@@ -132,6 +136,27 @@ monkey_damaged() {
     --content "$content" --open-scenes-directly --require-all-scenes
 }
 
+# The damaged pack's sounds through the real mixer (SDL's dummy driver): a few
+# good sounds kept, the rest garbage, and the welcome music a ten-minute file
+# that decodes to more than any sound may take. The headless device decodes no
+# sound, so this is the run that reaches the decoders and the sound cache.
+monkey_mixer() {
+  local content="$here/build/mixer-content"
+  make_damaged_content "$here/build/content" "$content" || return 1
+  local name
+  for name in "good job/good_1.mp3" "bad job/bad_1.mp3" "level click.mp3" "click.mp3"; do
+    if [[ -f "$here/build/content/sound/$name" ]]; then
+      cp "$here/build/content/sound/$name" "$content/sound/$name"
+    fi
+  done
+  sox -n -r 8000 -c 1 -C 8 "$content/sound/welcome.mp3" synth 600 sine 440 vol 0.3 || return 1
+  monkey_run mixer plain "$here/build" --seed 5 --duration "$(( monkey_seconds / 6 ))" \
+    --content "$content" --mixer --open-scenes-directly || return 1
+  # The long music was measured and refused, not decoded and played.
+  grep -q 'sound too long to play: .*welcome.mp3' "$logs/monkey-mixer.log" ||
+    { echo "the ten-minute welcome music was not refused as too long"; return 1; }
+}
+
 monkey_memory() {
   monkey_run memory plain "$here/build" --seed 4 --duration "$monkey_seconds" \
     --content "$here/build/content" --require-all-scenes
@@ -191,6 +216,7 @@ stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothin
 normal_built=0
 stage "build" build_normal && normal_built=1
 [[ $normal_built == 1 ]] && stage "tests" test_normal
+[[ $normal_built == 1 ]] && stage "the English voices understood by a speech recogniser" voice_check
 stage "language texts" lang_texts
 web_built=0
 [[ $normal_built == 1 ]] && stage "web build" web_build && web_built=1
@@ -204,6 +230,7 @@ if [[ $asan_built == 1 && $normal_built == 1 ]]; then
   stage "random play over damaged content under the sanitizers" monkey_damaged
 fi
 [[ $normal_built == 1 ]] && stage "random play for memory and open files ($monkey_seconds s)" monkey_memory
+[[ $normal_built == 1 ]] && stage "random play with sounds through the mixer, damaged content" monkey_mixer
 fuzz_built=0
 stage "fuzz targets (clang)" build_fuzz && fuzz_built=1
 if [[ $fuzz_built == 1 ]]; then

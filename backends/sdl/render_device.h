@@ -83,6 +83,8 @@ public:
     std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
     std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
                                             const std::string& text, int wrapWidth) override;
+    std::shared_ptr<tt::Texture> createTexture(int width, int height,
+                                               const std::vector<uint8_t>& rgba) override;
     int targetWidth() const override;
     int targetHeight() const override;
     void beginFrame(tt::Color4B clear) override;

@@ -2,6 +2,7 @@
 #include "tt/renderer.h"
 
 #include <algorithm>
+
 #include <cmath>
 
 #include "engine_internal.h"
@@ -113,19 +114,44 @@ void Renderer::drawQuad(const Texture* texture, const Transform& world, const Si
     ++quads_;
 }
 
+std::vector<uint8_t> softDotPixels(int side) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(side) * static_cast<size_t>(side) * 4, 255);
+    const float r = side * 0.5f;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float dx = (x + 0.5f - r) / r, dy = (y + 0.5f - r) / r;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            // Solid to 45 % of the radius, then a smoothstep down to nothing at the rim.
+            const float t = std::min(1.0f, std::max(0.0f, (1.0f - d) / 0.55f));
+            const float a = t * t * (3 - 2 * t);
+            rgba[(static_cast<size_t>(y) * side + x) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
+    }
+    return rgba;
+}
+
 void Renderer::drawSquares(const Transform& world, const std::vector<Vec2>& centres,
                            const std::vector<float>& sizes, const std::vector<Color4B>& colours) {
     size_t n = std::min(centres.size(), std::min(sizes.size(), colours.size()));
     if (n == 0) return;
+    if (!dotAsked_) {
+        dotAsked_ = true;
+        constexpr int kDotSide = 32;
+        dot_ = device_.createTexture(kDotSide, kDotSide, softDotPixels(kDotSide));
+    }
+    // A round dot covers less than its square: drawn a little larger it looks as big.
+    const float grow = dot_ ? 1.4f : 1.0f;
+    static const float kUs[4] = {0, 1, 1, 0}, kVs[4] = {1, 1, 0, 0};
     vertices_.resize(n * 4);
     indices_.resize(n * 6);
     for (size_t i = 0; i < n; ++i) {
-        float h = sizes[i] * 0.5f;
+        float h = sizes[i] * 0.5f * grow;
         Vec2 c = centres[i];
         const Vec2 corners[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
         for (size_t k = 0; k < 4; ++k) {
             Vec2 p = toPixels(world.apply(corners[k]));
-            vertices_[i * 4 + k] = Vertex{detail::finiteOr(p.x), detail::finiteOr(p.y), 0, 0, colours[i]};
+            vertices_[i * 4 + k] =
+                Vertex{detail::finiteOr(p.x), detail::finiteOr(p.y), kUs[k], kVs[k], colours[i]};
         }
         int base = static_cast<int>(i * 4);
         int* idx = &indices_[i * 6];
@@ -137,7 +163,7 @@ void Renderer::drawSquares(const Transform& world, const std::vector<Vec2>& cent
         idx[5] = base + 3;
     }
     if (!started_) startDeviceFrame(nullptr, nullptr);
-    device_.drawTriangles(nullptr, vertices_.data(), static_cast<int>(n * 4), indices_.data(),
+    device_.drawTriangles(dot_.get(), vertices_.data(), static_cast<int>(n * 4), indices_.data(),
                           static_cast<int>(n * 6));
     quads_ += static_cast<int>(n);
 }
@@ -165,6 +191,12 @@ TextureCache& TextureCache::instance() {
     return *cache;
 }
 
+namespace {
+size_t decodedBytes(const Texture& texture) {
+    return static_cast<size_t>(texture.width()) * static_cast<size_t>(texture.height()) * 4;
+}
+}  // namespace
+
 std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
     RenderDevice* device = Director::getInstance()->getRenderDevice();
@@ -175,27 +207,57 @@ std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
         return nullptr;
     }
     auto found = entries_.find(path);
-    if (found != entries_.end()) return found->second.texture;
+    if (found != entries_.end()) {
+        found->second.lastUse = ++useClock_;
+        return found->second.texture;
+    }
     if (broken_.count(path)) return nullptr;
     std::shared_ptr<Texture> texture = device->loadImage(path);
     if (!texture || texture->width() <= 0 || texture->height() <= 0) {
         broken_[path] = true;
+        // A backend that refused the file says why under the same key first.
         warnOnce("image:" + path, "broken image \"" + path + "\"");
         return nullptr;
     }
-    entries_[path] = Entry{texture};
+    const size_t size = decodedBytes(*texture);
+    if (size > kLargestPictureBytes) {
+        broken_[path] = true;
+        warnOnce("image:" + path, "picture too large \"" + path + "\" (" +
+                                      std::to_string(texture->width()) + " x " +
+                                      std::to_string(texture->height()) + ")");
+        return nullptr;
+    }
+    entries_[path] = Entry{texture, size, ++useClock_};
+    bytes_ += size;
     newSincePurge_ = true;
     Director::getInstance()->setNeedsDrawing();
     return texture;
 }
 
+void TextureCache::trim() {
+    newSincePurge_ = false;
+    if (bytes_ <= budget_) return;
+    std::vector<std::map<std::string, Entry>::iterator> unused;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->second.texture.use_count() <= 1) unused.push_back(it);
+    std::sort(unused.begin(), unused.end(),
+              [](const auto& a, const auto& b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto it : unused) {
+        if (bytes_ <= budget_) break;
+        bytes_ -= it->second.bytes;
+        entries_.erase(it);
+    }
+}
+
 void TextureCache::purgeUnused() {
     newSincePurge_ = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.texture.use_count() <= 1)
+        if (it->second.texture.use_count() <= 1) {
+            bytes_ -= it->second.bytes;
             it = entries_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
@@ -203,6 +265,8 @@ void TextureCache::clear() {
     entries_.clear();
     broken_.clear();
     newSincePurge_ = false;
+    bytes_ = 0;
+    budget_ = kBudgetBytes;
 }
 
 size_t TextureCache::size() const { return entries_.size(); }

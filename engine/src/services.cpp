@@ -187,6 +187,28 @@ void setWarningListener(WarningListener listener) { warningListener() = std::mov
 
 void resetWarnings() { warnedKeys().clear(); }
 
+std::string quoteForMessage(const std::string& text, size_t longest) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "'";
+    size_t shown = 0;
+    for (; shown < text.size() && shown < longest; ++shown) {
+        unsigned char c = static_cast<unsigned char>(text[shown]);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '\'';
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 std::string format(const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
