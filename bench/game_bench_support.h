@@ -28,7 +28,7 @@
 #include "sdl/png_writer.h"
 #include "sdl/software_render_device.h"
 #include "services/common.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "services/host_methods.h"
 #include "services/sound_controller.h"
 #include "tt/renderer.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "player/script.h"
+#include "sdl/mixer_audio_backend.h"
 #include "sdl/software_render_device.h"
 #include "tt/json.h"
 #include "tt/services.h"
@@ -25,7 +26,7 @@ namespace fuzzcheck {
 
 // The targets, named as the folders of their corpora.
 inline const char* const kTargets[] = {"script", "settings", "json_read", "json_write",
-                                       "image_font"};
+                                       "image_font", "sound"};
 
 // --- Script parser -------------------------------------------------------------------
 // Refused with "line N: ...", or accepted with commands the runner can run as they are.
@@ -308,7 +309,9 @@ inline std::string jsonWrite(const uint8_t* data, size_t size) {
                     out.value(slot->text); break;
             case 5: {
                 const double number = in.number();
-                slot->type = tt::JsonValue::Type::Number;
+                // Non-finite numbers are written as null.
+                slot->type = std::isfinite(number) ? tt::JsonValue::Type::Number
+                                                   : tt::JsonValue::Type::Null;
                 slot->number = std::isfinite(number) ? number : 0;
                 out.value(number);
                 break;
@@ -386,12 +389,51 @@ inline std::string imageFont(const uint8_t* data, size_t size) {
     return {};
 }
 
+// --- Sound decoding ----------------------------------------------------------------------
+// The bytes as a sound file, decoded and played by the mixer (SDL's dummy
+// driver), with limits small enough for the fuzzer's memory bound.
+inline std::string sound(const uint8_t* data, size_t size) {
+    static tt_sdl::MixerAudioBackend* audio = [] {
+        auto* backend = new tt_sdl::MixerAudioBackend();  // kept: opening a device is slow
+        tt_sdl::MixerAudioBackend::Limits limits;
+        limits.cacheBytes = 8u << 20;
+        limits.soundBytes = 4u << 20;
+        limits.fileBytes = 1u << 20;
+        backend->setLimits(limits);
+        return backend;
+    }();
+    if (!audio->isOpen()) return "no sound device, not even the dummy one";
+    // A new name each time: the backend remembers files by path.
+    static unsigned serial = 0;
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "/tmp/tumbletot-fuzz-sound-%d-%u", static_cast<int>(::getpid()),
+                  ++serial);
+    const std::string path = pattern;
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!file) return "cannot write the temporary file " + path;
+    }
+    const int id = static_cast<int>(serial);
+    const bool played = audio->play(id, path, (size & 1) != 0, 0.5f);
+    audio->update();
+    const bool playing = audio->isPlaying(id);
+    audio->stopAll();
+    audio->update();
+    ::unlink(path.c_str());
+    if (playing && !played) return "refused but playing";
+    if (audio->cachedSounds() > tt_sdl::MixerAudioBackend::kCacheEntries + 1)
+        return "the sound cache grew past its entries";
+    return {};
+}
+
 inline std::string run(const std::string& target, const uint8_t* data, size_t size) {
     if (target == "script") return script(data, size);
     if (target == "settings") return settings(data, size);
     if (target == "json_read") return jsonRead(data, size);
     if (target == "json_write") return jsonWrite(data, size);
     if (target == "image_font") return imageFont(data, size);
+    if (target == "sound") return sound(data, size);
     return "unknown fuzz target " + target;
 }
 

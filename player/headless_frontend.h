@@ -3,8 +3,11 @@
 // clock that only the script moves.
 #pragma once
 
+#include <memory>
+
 #include "headless/headless_audio.h"
 #include "frontend/frontend.h"
+#include "sdl/mixer_audio_backend.h"
 #include "sdl/software_render_device.h"
 
 namespace player {
@@ -16,7 +19,13 @@ public:
     const std::string& error() const { return device_.error(); }
 
     tt::RenderDevice& renderDevice() override { return device_; }
-    tt::AudioBackend& audio() override { return audio_; }
+    tt::AudioBackend& audio() override {
+        return mixer_ ? static_cast<tt::AudioBackend&>(*mixer_) : audio_;
+    }
+    // Sounds go to the real mixer instead (decoded and mixed on SDL's audio
+    // thread, with whatever driver SDL_AUDIODRIVER names): for checking the
+    // decoding and the sound cache, not for listening. Call before the session starts.
+    void useMixer() { mixer_ = std::make_unique<tt_sdl::MixerAudioBackend>(); }
     tt::Ptr<tt::View> createView(const std::string& title) override;
     bool realTime() const override { return false; }
     tt_headless::HeadlessAudio& headlessAudio() { return audio_; }
@@ -25,6 +34,7 @@ private:
     int width_, height_;
     tt_sdl::SoftwareRenderDevice device_;
     tt_headless::HeadlessAudio audio_;
+    std::unique_ptr<tt_sdl::MixerAudioBackend> mixer_;
 };
 
 }  // namespace player

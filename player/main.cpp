@@ -27,19 +27,20 @@
 
 namespace {
 
+constexpr size_t kLargestScript = 16u << 20;
+
 bool readScript(const std::string& path, std::string& text, std::string& error) {
-    std::stringstream buffer;
     if (path == "-") {
+        std::stringstream buffer;
         buffer << std::cin.rdbuf();
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read the script " + path;
-            return false;
-        }
-        buffer << in.rdbuf();
+        text = buffer.str();
+        return true;
     }
-    text = buffer.str();
+    std::string reason;
+    if (!tt::readSmallRegularFile(path, kLargestScript, text, reason)) {
+        error = "cannot read the script " + path + " (" + reason + ")";
+        return false;
+    }
     return true;
 }
 
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
         case player::ParseResult::Run: break;
     }
     if (!isFolder(options.contentDir)) {
-        std::cerr << "tumbletot: the content folder " << options.contentDir << " does not exist\n";
+        std::cerr << "tumbletot: the content folder " << options.contentDir << " is not a folder ("
+                  << player::describePath(options.contentDir) << ")\n";
         return 2;
     }
 
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    if (options.dataDir.empty())
+        tt::warnOnce("settings-nowhere",
+                     "settings will not be kept: neither XDG_DATA_HOME nor HOME is an absolute "
+                     "path (give --data DIR)");
 
     if (options.seedGiven) srand48(options.seed);
     else if (!options.headless) srand48(static_cast<long>(std::time(nullptr)));
@@ -115,7 +122,7 @@ int main(int argc, char** argv) {
             }
             session.useHostBridge(std::move(bridge));
 #else
-            std::cerr << "tumbletot: this program has no JVM host (a build tree's player has it when a JDK was found)\n";
+            std::cerr << "tumbletot: this build has no JVM host (no JDK was found)\n";
             return 1;
 #endif
         }
@@ -130,6 +137,18 @@ int main(int argc, char** argv) {
             session.runInteractive();
         }
     }
+    // A trace that lost lines is a failed run, like a screenshot that was not written.
+    bool traceLost = tt::Trace::instance().writeFailed();
     tt::Trace::instance().setStream(nullptr);
+    if (traceFile.is_open()) {
+        traceFile.close();
+        traceLost = traceLost || traceFile.fail();
+    } else if (options.tracePath == "-") {
+        traceLost = traceLost || !std::cout.flush();
+    }
+    if (traceLost) {
+        std::cerr << "tumbletot: cannot write the trace " << options.tracePath << "\n";
+        if (exitCode == 0) exitCode = 1;
+    }
     return exitCode;
 }

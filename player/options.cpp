@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include "tt/services.h"
 
 #ifndef TUMBLETOT_DEFAULT_CONTENT
 #define TUMBLETOT_DEFAULT_CONTENT "content"
@@ -28,12 +31,9 @@ bool isFolder(const std::string& path) {
 }
 
 bool parseLong(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long number = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
-    value = number;
+    long long number;
+    if (!parseWholeNumber(text, LONG_MIN, LONG_MAX, number)) return false;
+    value = static_cast<long>(number);
     return true;
 }
 
@@ -50,11 +50,35 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+bool parseWholeNumber(const std::string& text, long long lowest, long long highest,
+                      long long& value) {
+    // strtoll alone would take leading blanks and a '+', and saturate out of range.
+    size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (digits >= text.size()) return false;
+    for (size_t i = digits; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    errno = 0;
+    long long number = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || number < lowest || number > highest) return false;
+    value = number;
+    return true;
+}
+
+std::string describePath(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0)
+        return errno == ELOOP ? "a loop of symbolic links" : "a symbolic link to nothing";
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISREG(info.st_mode)) return "a file, not a folder";
+    return "not a file or a folder";
+}
+
 std::string defaultDataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/tumbletot";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/tumbletot";
+    if (home && *home == '/') return std::string(home) + "/.local/share/tumbletot";
     return {};
 }
 
@@ -138,24 +162,24 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
         } else if (arg == "--host") {
             if (!value(options.host)) return ParseResult::Error;
             if (options.host != "desktop" && options.host != "jvm") {
-                error = "--host must be desktop or jvm, not '" + options.host + "'";
+                error = "--host must be desktop or jvm, not " + tt::quoteForMessage(options.host);
                 return ParseResult::Error;
             }
         } else if (arg == "--seed") {
             if (!value(text)) return ParseResult::Error;
             if (!parseLong(text, options.seed)) {
-                error = "--seed needs a whole number, not '" + text + "'";
+                error = "--seed needs a whole number, not " + tt::quoteForMessage(text);
                 return ParseResult::Error;
             }
             options.seedGiven = true;
         } else if (arg == "--size") {
             if (!value(text)) return ParseResult::Error;
             if (!parseSize(text, options.width, options.height)) {
-                error = "--size needs WIDTHxHEIGHT in pixels (1 to 8192), not '" + text + "'";
+                error = "--size needs WIDTHxHEIGHT in pixels (1 to 8192), not " + tt::quoteForMessage(text);
                 return ParseResult::Error;
             }
         } else {
-            error = "unknown option '" + arg + "'";
+            error = "unknown option " + tt::quoteForMessage(arg);
             return ParseResult::Error;
         }
     }

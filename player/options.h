@@ -27,7 +27,16 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
                          std::string& error);
 std::string usage();
 
-// $XDG_DATA_HOME/tumbletot, else ~/.local/share/tumbletot; "" when neither is known.
+// A whole number written plainly (digits, an optional leading '-'; no blanks, no
+// '+') within [lowest, highest].
+bool parseWholeNumber(const std::string& text, long long lowest, long long highest,
+                      long long& value);
+// What is at `path`, for a message when it is not what was expected ("a folder",
+// "a loop of symbolic links", "No such file or directory", ...).
+std::string describePath(const std::string& path);
+
+// $XDG_DATA_HOME/tumbletot, else ~/.local/share/tumbletot; "" when neither is known
+// (both unset, or not absolute paths).
 std::string defaultDataFolder();
 // The pack installed beside the running program (see contentFolderFor).
 std::string defaultContentFolder();

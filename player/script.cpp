@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "tt/services.h"
+
 namespace player {
 
 namespace {
@@ -51,6 +53,9 @@ bool parseNumber(const std::string& text, double& value) {
     value = number;
     return true;
 }
+
+// The engine computes in float: a value past its range would become infinite.
+bool fitsTheEngine(double value) { return std::isfinite(static_cast<float>(value)); }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) return false;
@@ -102,7 +107,11 @@ bool parseLine(const std::string& text, Command& command, std::string& error) {
         for (int i = 1; i <= given; ++i) {
             double value;
             if (!parseNumber(words[i], value)) {
-                error = "'" + words[i] + "' is not a number (" + shape->second.usage + ")";
+                error = tt::quoteForMessage(words[i]) + " is not a number (" + shape->second.usage + ")";
+                return false;
+            }
+            if (!fitsTheEngine(value)) {
+                error = tt::quoteForMessage(words[i]) + " is out of range (" + shape->second.usage + ")";
                 return false;
             }
             command.numbers.push_back(value);
@@ -118,7 +127,7 @@ bool parseLine(const std::string& text, Command& command, std::string& error) {
                 return false;
             }
             if (seconds > kLongestWait) {
-                error = "'" + name + "' time is longer than a day (" + words.back() + " s)";
+                error = "'" + name + "' time is longer than a day (" + tt::quoteForMessage(words.back()) + " s)";
                 return false;
             }
         }
@@ -141,7 +150,7 @@ bool parseLine(const std::string& text, Command& command, std::string& error) {
         long code = std::strtol(words[1].c_str(), &end, 10);
         if (errno != 0 || *end != '\0' || code < 0 || code > 100000 ||
             !std::isdigit(static_cast<unsigned char>(words[1][0]))) {
-            error = "'key' needs back or a key code from 0 to 100000, not '" + words[1] + "'";
+            error = "'key' needs back or a key code from 0 to 100000, not " + tt::quoteForMessage(words[1]);
             return false;
         }
         command.keyCode = static_cast<int>(code);
@@ -166,13 +175,13 @@ bool parseLine(const std::string& text, Command& command, std::string& error) {
             return false;
         }
         if (!endsWith(rest, suffix) || rest.size() == std::string(suffix).size()) {
-            error = "'" + name + "' file name must end in " + suffix + ": '" + rest + "'";
+            error = "'" + name + "' file name must end in " + suffix + ": " + tt::quoteForMessage(rest);
             return false;
         }
         command.path = rest;
         return true;
     }
-    error = "unknown command '" + name + "'";
+    error = "unknown command " + tt::quoteForMessage(name);
     return false;
 }
 

@@ -15,6 +15,14 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream
   nodejs npm
 )
+# --web: what scripts/web.sh needs (emcc, Debian's source packages); --browser:
+# what the browser tests need as well.
+for group in "$@"; do
+  case "$group" in
+    --web) packages+=(emscripten dpkg-dev) ;;
+    --browser) packages+=(emscripten dpkg-dev chromium) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,8 @@
 #      (build-asan/, content off: the tests make the fixture content they need);
 #   3. random play (tumbletot-monkey) over the content pack under the sanitizers,
 #      over a damaged copy of the pack, and once in the normal build for the
-#      memory and open-file figures;
+#      memory and open-file figures, and over damaged content with the sounds
+#      through the real mixer;
 #   4. the fuzz targets (clang, build-fuzz/): their corpora replayed, then a short
 #      fuzzing run of each.
 # Every stage runs even when an earlier one failed (as long as what it needs was
@@ -22,7 +23,7 @@ jobs="${JOBS:-$(nproc)}"
 monkey_seconds="${TUMBLETOT_MONKEY_SECONDS:-3600}"
 monkey_seeds="${TUMBLETOT_MONKEY_SEEDS:-1 2}"
 fuzz_seconds="${TUMBLETOT_FUZZ_SECONDS:-10}"
-fuzz_targets=(script settings json_read json_write image_font)
+fuzz_targets=(script settings json_read json_write image_font sound)
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
@@ -132,6 +133,27 @@ monkey_damaged() {
     --content "$content" --open-scenes-directly --require-all-scenes
 }
 
+# The damaged pack's sounds through the real mixer (SDL's dummy driver): a few
+# good sounds kept, the rest garbage, and the welcome music a ten-minute file
+# that decodes to more than any sound may take. The headless device decodes no
+# sound, so this is the run that reaches the decoders and the sound cache.
+monkey_mixer() {
+  local content="$here/build/mixer-content"
+  make_damaged_content "$here/build/content" "$content" || return 1
+  local name
+  for name in "good job/good_1.mp3" "bad job/bad_1.mp3" "level click.mp3" "click.mp3"; do
+    if [[ -f "$here/build/content/sound/$name" ]]; then
+      cp "$here/build/content/sound/$name" "$content/sound/$name"
+    fi
+  done
+  sox -n -r 8000 -c 1 -C 8 "$content/sound/welcome.mp3" synth 600 sine 440 vol 0.3 || return 1
+  monkey_run mixer plain "$here/build" --seed 5 --duration "$(( monkey_seconds / 6 ))" \
+    --content "$content" --mixer --open-scenes-directly || return 1
+  # The long music was measured and refused, not decoded and played.
+  grep -q 'sound too long to play: .*welcome.mp3' "$logs/monkey-mixer.log" ||
+    { echo "the ten-minute welcome music was not refused as too long"; return 1; }
+}
+
 monkey_memory() {
   monkey_run memory plain "$here/build" --seed 4 --duration "$monkey_seconds" \
     --content "$here/build/content" --require-all-scenes
@@ -191,6 +213,7 @@ if [[ $asan_built == 1 && $normal_built == 1 ]]; then
   stage "random play over damaged content under the sanitizers" monkey_damaged
 fi
 [[ $normal_built == 1 ]] && stage "random play for memory and open files ($monkey_seconds s)" monkey_memory
+[[ $normal_built == 1 ]] && stage "random play with sounds through the mixer, damaged content" monkey_mixer
 fuzz_built=0
 stage "fuzz targets (clang)" build_fuzz && fuzz_built=1
 if [[ $fuzz_built == 1 ]]; then

@@ -1,10 +1,8 @@
 #include "shell/home_layer.h"
 
-#include "learn/learning_scenes.h"
-#include "learn/theme_catalogue.h"
-#include "quiz/quiz_factory.h"
 #include "services/common.h"
 #include "services/layer_scene.h"
+#include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/setting_sceen.h"
@@ -125,14 +123,7 @@ void HomeLayer::addSpriteTouchEvents(tt::Sprite* icon) {
 void HomeLayer::themeIconClicked(int tag) {
     SoundController::stopBackGroundMusic();
     tt::log("Game tag %d", tag);
-    for (const catalogue::Route& route : catalogue::homeRoutes()) {
-        if (route.tag != tag) continue;
-        tt::Ptr<tt::Scene> scene = route.kind == catalogue::Route::Kind::Learn
-                                       ? learn::createLearningScene(route.number)
-                                       : quiz::createQuizScene(route.number);
-        if (scene) tt::Director::getInstance()->replaceScene(scene);
-        return;
-    }
+    navigation::openActivity(tag);
 }
 
 void HomeLayer::settingCall(tt::Ref*) {

@@ -1,10 +1,12 @@
 #include "sdl/mixer_audio_backend.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 
 #include "tt/services.h"
 
@@ -76,15 +78,21 @@ bool MixerAudioBackend::chunkInUse(const Mix_Chunk* chunk) const {
     return false;
 }
 
-void MixerAudioBackend::trimCache() {
+size_t MixerAudioBackend::cachedBytes() const {
     size_t bytes = 0;
     for (const auto& cached : chunks_) bytes += cached.chunk->alen;
+    return bytes;
+}
+
+void MixerAudioBackend::trimCache(const Mix_Chunk* keep) {
+    size_t bytes = cachedBytes();
     // Mix_FreeChunk halts the channels that play a chunk, so a sound still
-    // playing (the looping track) stays however old it is.
+    // playing (the looping track) stays however old it is, and so does the one
+    // about to be played.
     for (auto it = chunks_.end(); it != chunks_.begin() &&
-                                  (chunks_.size() > kCacheEntries || bytes > kCacheBytes);) {
+                                  (chunks_.size() > limits_.cacheEntries || bytes > limits_.cacheBytes);) {
         --it;
-        if (chunkInUse(it->chunk)) continue;
+        if (it->chunk == keep || chunkInUse(it->chunk)) continue;
         bytes -= it->chunk->alen;
         for (auto& given : channelChunk_) {
             if (given == it->chunk) given = nullptr;
@@ -94,6 +102,47 @@ void MixerAudioBackend::trimCache() {
     }
 }
 
+namespace {
+
+std::string megabytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / (1 << 20));
+    return text;
+}
+
+}  // namespace
+
+// Decoding is all in memory: a file too large, or one that would decode to more
+// than one sound may take, is refused before it is decoded.
+bool MixerAudioBackend::refuseBeforeDecoding(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    if (size > limits_.fileBytes) {
+        broken_.insert(path);
+        tt::warnOnce("audio-broken:" + path, "sound file too large to play: " + path + " (" +
+                                                 megabytes(static_cast<double>(size)) + ", limit " +
+                                                 megabytes(static_cast<double>(limits_.fileBytes)) + ")");
+        return true;
+    }
+    // Small files cannot hold a long sound; only larger ones are measured first.
+    if (size < (1u << 20) && size < limits_.soundBytes / 8) return false;
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) return false;  // the decoder below reports it
+    const double seconds = Mix_MusicDuration(music);
+    Mix_FreeMusic(music);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (seconds <= 0 || !Mix_QuerySpec(&frequency, &format, &channels)) return false;
+    const double decoded = seconds * frequency * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    if (decoded <= static_cast<double>(limits_.soundBytes)) return false;
+    broken_.insert(path);
+    tt::warnOnce("audio-broken:" + path, "sound too long to play: " + path + " (" +
+                                             megabytes(decoded) + " decoded, limit " +
+                                             megabytes(static_cast<double>(limits_.soundBytes)) + ")");
+    return true;
+}
+
 Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
     for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
         if (it->path == path) {
@@ -101,7 +150,7 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
             return chunks_.front().chunk;
         }
     }
-    if (broken_.count(path)) return nullptr;
+    if (broken_.count(path) || refuseBeforeDecoding(path)) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         broken_.insert(path);
@@ -110,8 +159,17 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
                      "sound file cannot be played: " + path + " (" + Mix_GetError() + ")");
         return nullptr;
     }
+    if (chunk->alen > limits_.soundBytes) {
+        const double decoded = chunk->alen;
+        Mix_FreeChunk(chunk);
+        broken_.insert(path);
+        tt::warnOnce("audio-broken:" + path, "sound too long to play: " + path + " (" +
+                                                 megabytes(decoded) + " decoded, limit " +
+                                                 megabytes(static_cast<double>(limits_.soundBytes)) + ")");
+        return nullptr;
+    }
     chunks_.push_front({path, chunk});
-    trimCache();
+    trimCache(chunk);
     return chunk;
 }
 

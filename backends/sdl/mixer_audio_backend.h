@@ -44,10 +44,24 @@ public:
     int soundsTracked() const { return static_cast<int>(idToChannel_.size()); }
     int channelCount() const { return channels_; }
 
-    // Decoded sounds kept for replay, least recently used dropped first.
+    // Decoded sounds kept for replay, least recently used dropped first; a sound
+    // still playing is never dropped.
     static constexpr size_t kCacheEntries = 64;
     static constexpr size_t kCacheBytes = 96u << 20;
+    // One sound decodes to at most this (about three minutes of CD-quality
+    // stereo); a longer one is refused with a warning and plays nothing. Files
+    // larger than kLargestSoundFile are refused before decoding.
+    static constexpr size_t kLargestSoundBytes = 32u << 20;
+    static constexpr size_t kLargestSoundFile = 32u << 20;
+    struct Limits {
+        size_t cacheEntries = kCacheEntries;
+        size_t cacheBytes = kCacheBytes;
+        size_t soundBytes = kLargestSoundBytes;
+        size_t fileBytes = kLargestSoundFile;
+    };
+    void setLimits(const Limits& limits) { limits_ = limits; }  // tests use small ones
     size_t cachedSounds() const { return chunks_.size(); }
+    size_t cachedBytes() const;
 
 private:
     struct CachedChunk {
@@ -55,11 +69,14 @@ private:
         Mix_Chunk* chunk;
     };
     Mix_Chunk* chunkFor(const std::string& path);
-    void trimCache();
+    // Drops old sounds over the budget; never `keep` or one that is playing.
+    void trimCache(const Mix_Chunk* keep);
+    bool refuseBeforeDecoding(const std::string& path);
     bool chunkInUse(const Mix_Chunk* chunk) const;
     int freeChannel();
     void forgetChannel(int channel);
 
+    Limits limits_;
     bool open_ = false;
     std::string driver_;
     int channels_ = 0;

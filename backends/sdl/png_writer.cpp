@@ -7,13 +7,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tt/services.h"
+
 namespace tt_sdl {
 
 namespace {
 
 struct PngErrorState {
     std::string message;
+    std::string bytes;  // the encoded file
 };
+
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<PngErrorState*>(png_get_io_ptr(png));
+    state->bytes.append(reinterpret_cast<const char*>(data), length);
+}
+
+void onPngFlush(png_structp) {}
 
 void onPngError(png_structp png, png_const_charp message) {
     auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
@@ -25,7 +35,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // libpng longjmps out of this function on error; keep it free of C++ objects
 // with destructors so nothing is skipped.
-bool encode(FILE* file, const uint8_t* pixels, int width, int height, PngErrorState* state) {
+bool encode(const uint8_t* pixels, int width, int height, PngErrorState* state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, onPngError, onPngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -37,7 +47,7 @@ bool encode(FILE* file, const uint8_t* pixels, int width, int height, PngErrorSt
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, state, onPngWrite, onPngFlush);
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -61,29 +71,14 @@ bool writePng(const std::string& path, const uint8_t* rgbaPixels, int width, int
         error = "no pixels to write";
         return false;
     }
-    const std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot open " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
     PngErrorState state;
-    bool encoded = encode(file, rgbaPixels, width, height, &state);
-    bool flushed = std::fflush(file) == 0;
-    bool closed = std::fclose(file) == 0;
-    if (!encoded || !flushed || !closed) {
+    if (!encode(rgbaPixels, width, height, &state)) {
         error = "cannot write " + path + ": " +
-                (!encoded ? (state.message.empty() ? std::string("encoder failed") : state.message)
-                          : std::string(std::strerror(errno)));
-        std::remove(temporary.c_str());
+                (state.message.empty() ? std::string("encoder failed") : state.message);
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Never through an existing name or a planted link: a new file renamed into place.
+    return tt::writeFileAtomically(path, state.bytes, error);
 }
 
 }  // namespace tt_sdl

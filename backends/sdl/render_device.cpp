@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sdl/png_writer.h"
+#include "tt/renderer.h"
 #include "tt/services.h"
 
 namespace tt_sdl {
@@ -92,6 +93,9 @@ bool looksLikeJpeg(const std::vector<uint8_t>& bytes) {
 // A few bytes of header can claim billions of pixels, and the decoders allocate
 // the whole picture up front: such files are refused before decoding.
 constexpr long long kLargestPictureSide = 8192;
+constexpr long long kLargestPictureBytes = tt::TextureCache::kLargestPictureBytes;
+// Pictures are read whole before decoding; no picture of the game comes near this.
+constexpr long long kLargestPictureFile = 32ll << 20;
 
 bool pngSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -101,7 +105,8 @@ bool pngSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
         return (static_cast<long long>(bytes[at]) << 24) | (bytes[at + 1] << 16) |
                (bytes[at + 2] << 8) | bytes[at + 3];
     };
-    return word(16) <= kLargestPictureSide && word(20) <= kLargestPictureSide;
+    return word(16) <= kLargestPictureSide && word(20) <= kLargestPictureSide &&
+           word(16) * word(20) * 4 <= kLargestPictureBytes;
 }
 
 // The frame header (SOFn) of a JPEG holds its size; segments before it are skipped.
@@ -125,7 +130,8 @@ bool jpegSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
             if (length < 7 || at + 8 >= bytes.size()) return false;
             const long long height = (bytes[at + 5] << 8) | bytes[at + 6];
             const long long width = (bytes[at + 7] << 8) | bytes[at + 8];
-            return width <= kLargestPictureSide && height <= kLargestPictureSide;
+            return width <= kLargestPictureSide && height <= kLargestPictureSide &&
+                   width * height * 4 <= kLargestPictureBytes;
         }
         if (length < 2) return false;
         at += 2 + length;
@@ -133,14 +139,39 @@ bool jpegSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+// Under the engine's key for the file, so this is the one warning it gets.
+void tooLarge(const std::string& path) {
+    tt::warnOnce("image:" + path,
+                 "picture refused \"" + path + "\": its header is damaged or claims more than " +
+                     std::to_string(kLargestPictureBytes >> 20) + " MB of pixels (" +
+                     std::to_string(kLargestPictureSide) + " pixels a side at most)");
+}
+
+// The signature and the header's size are checked on the first bytes, before a
+// byte more is read; a file over the size limit is not read at all.
+bool readPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return false;
     const Sint64 size = SDL_RWsize(file);
-    bool ok = size > 0 && size < (Sint64(1) << 31);
+    bool ok = size > 0 && size <= kLargestPictureFile;
+    if (!ok && size > kLargestPictureFile)
+        tt::warnOnce("image:" + path, "picture file too large \"" + path + "\" (" +
+                                          std::to_string(size >> 20) + " MB, limit " +
+                                          std::to_string(kLargestPictureFile >> 20) + " MB)");
     if (ok) {
-        bytes.resize(static_cast<size_t>(size));
+        bytes.resize(static_cast<size_t>(std::min<Sint64>(size, 64)));
         ok = SDL_RWread(file, bytes.data(), 1, bytes.size()) == bytes.size();
+        const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+        ok = ok && (png || looksLikeJpeg(bytes));
+        if (ok && !pngSizeIsAcceptable(bytes)) {
+            tooLarge(path);
+            ok = false;
+        }
+    }
+    if (ok && static_cast<Sint64>(bytes.size()) < size) {
+        const size_t head = bytes.size();
+        bytes.resize(static_cast<size_t>(size));
+        ok = SDL_RWread(file, bytes.data() + head, 1, bytes.size() - head) == bytes.size() - head;
     }
     SDL_RWclose(file);
     return ok;
@@ -273,10 +304,12 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::makeTexture(SDL_Surface* surface) 
 std::shared_ptr<tt::Texture> SdlRenderDevice::loadImage(const std::string& path) {
     if (!renderer_ || path.empty()) return nullptr;
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return nullptr;
-    if (looksLikeJpeg(bytes) &&
-        (!jpegIsComplete(bytes.data(), bytes.size()) || !jpegSizeIsAcceptable(bytes)))
+    if (!readPictureFile(path, bytes)) return nullptr;
+    if (looksLikeJpeg(bytes) && !jpegIsComplete(bytes.data(), bytes.size())) return nullptr;
+    if (looksLikeJpeg(bytes) && !jpegSizeIsAcceptable(bytes)) {
+        tooLarge(path);
         return nullptr;
+    }
     if (!pngSizeIsAcceptable(bytes)) return nullptr;
     // The game ships PNG and JPEG only; SDL_image's other decoders (SVG, TGA, ...)
     // are not offered files that merely start with their magic.

@@ -7,6 +7,8 @@
 // the audio backend gets its update.
 #include "tt/director.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "engine_internal.h"
@@ -249,10 +251,10 @@ void Director::tick() {
         std::vector<Ptr<Scene>> released;
         released.swap(retiring_);
         released.clear();
-        TextureCache::instance().purgeUnused();
+        TextureCache::instance().trim();
     } else if (TextureCache::instance().hasNewSincePurge()) {
-        // Within a scene too, memory follows what is shown, not every item visited.
-        TextureCache::instance().purgeUnused();
+        // Within a scene too, memory stays within the budget however many items are visited.
+        TextureCache::instance().trim();
     }
     updateAudio();
 }
@@ -284,8 +286,13 @@ void Director::drawScene() {
 
 // --- Input ----------------------------------------------------------------------------------
 
+namespace {
+// A touch driver can send odd values; a point that is not a number is dropped.
+bool finitePoint(Vec2 point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+}  // namespace
+
 void Director::touchBegan(int id, Vec2 point) {
-    if (touch_) return;  // one finger at a time
+    if (touch_ || !finitePoint(point)) return;  // one finger at a time
     needsDrawing_ = true;
     auto active = std::make_shared<ActiveTouch>(ActiveTouch{id, Touch(id, point), {}});
     touch_ = active;
@@ -305,6 +312,10 @@ void Director::touchBegan(int id, Vec2 point) {
 
 void Director::dispatchTouch(int phase, int id, Vec2 point) {
     if (!touch_ || touch_->id != id) return;
+    if (!finitePoint(point)) {
+        if (phase == 1) return;
+        point = touch_->touch.getLocation();  // the touch still ends, where it was last
+    }
     needsDrawing_ = true;
     std::shared_ptr<ActiveTouch> active = touch_;
     active->touch.moveTo(point);

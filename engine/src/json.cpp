@@ -61,7 +61,8 @@ void JsonWriter::value(const char* text) { value(std::string(text ? text : ""));
 
 void JsonWriter::value(double number) {
     separator();
-    out_ += std::isfinite(number) ? jsonNumber(number) : "0";
+    // JSON has no word for them; null says the value is not a number, 0 would hide it.
+    out_ += std::isfinite(number) ? jsonNumber(number) : "null";
 }
 
 void JsonWriter::value(int number) {

@@ -169,7 +169,11 @@ void Node::setLocalZOrder(int z) {
 
 // --- Geometry --------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setPosition(const Vec2& position) {
+    // A position that is not a number would hide the node and everything under it for good.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) return;
+    position_ = position;
+}
 void Node::setContentSize(const Size& size) { contentSize_ = size; }
 void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
@@ -412,7 +416,6 @@ void Node::visit(Renderer& renderer, const Transform& parent, uint8_t parentOpac
 void Node::draw(Renderer&, const Transform&, uint8_t) {}
 
 void Node::dumpCommonFields(JsonWriter& out, const std::string* image, bool found) const {
-    using detail::finiteOr;
     out.key("class");
     out.value(className());
     out.key("name");
@@ -441,23 +444,23 @@ void Node::dumpCommonFields(JsonWriter& out, const std::string* image, bool foun
     out.value(visible_);
     out.key("scale");
     out.beginArray();
-    out.value(static_cast<double>(finiteOr(scaleX_)));
-    out.value(static_cast<double>(finiteOr(scaleY_)));
+    out.value(static_cast<double>(scaleX_));
+    out.value(static_cast<double>(scaleY_));
     out.endArray();
     out.key("rotation");
-    out.value(static_cast<double>(finiteOr(rotation_)));
+    out.value(static_cast<double>(rotation_));
     Rect box = nodeToWorldTransform().applyToRect(
         Rect(0, 0, contentSize_.width, contentSize_.height));
     out.key("bbox");
     out.beginObject();
     out.key("x");
-    out.value(static_cast<double>(finiteOr(box.origin.x)));
+    out.value(static_cast<double>(box.origin.x));
     out.key("y");
-    out.value(static_cast<double>(finiteOr(box.origin.y)));
+    out.value(static_cast<double>(box.origin.y));
     out.key("w");
-    out.value(static_cast<double>(finiteOr(box.size.width)));
+    out.value(static_cast<double>(box.size.width));
     out.key("h");
-    out.value(static_cast<double>(finiteOr(box.size.height)));
+    out.value(static_cast<double>(box.size.height));
     out.endObject();
 }
 
@@ -556,6 +559,7 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 bool Sprite::initWithFile(const std::string& file) {
     file_ = file;
+    lookedUpAt_ = FileUtils::instance().arrivals();
     texture_ = file.empty() ? nullptr : TextureCache::instance().image(file);
     contentSize_ = texture_ ? Size(static_cast<float>(texture_->width()),
                                    static_cast<float>(texture_->height()))
@@ -566,6 +570,7 @@ bool Sprite::initWithFile(const std::string& file) {
 void Sprite::setTexture(const std::string& file) { initWithFile(file); }
 
 void Sprite::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
+    if (!texture_ && !file_.empty() && lookedUpAt_ != FileUtils::instance().arrivals()) initWithFile(file_);
     if (!texture_ || opacity == 0) return;
     renderer.drawQuad(texture_.get(), world, contentSize_,
                       Color4B(color_.r, color_.g, color_.b, opacity));

@@ -2,6 +2,7 @@
 #include "tt/renderer.h"
 
 #include <algorithm>
+
 #include <cmath>
 
 #include "engine_internal.h"
@@ -190,6 +191,12 @@ TextureCache& TextureCache::instance() {
     return *cache;
 }
 
+namespace {
+size_t decodedBytes(const Texture& texture) {
+    return static_cast<size_t>(texture.width()) * static_cast<size_t>(texture.height()) * 4;
+}
+}  // namespace
+
 std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
     RenderDevice* device = Director::getInstance()->getRenderDevice();
@@ -200,27 +207,57 @@ std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
         return nullptr;
     }
     auto found = entries_.find(path);
-    if (found != entries_.end()) return found->second.texture;
+    if (found != entries_.end()) {
+        found->second.lastUse = ++useClock_;
+        return found->second.texture;
+    }
     if (broken_.count(path)) return nullptr;
     std::shared_ptr<Texture> texture = device->loadImage(path);
     if (!texture || texture->width() <= 0 || texture->height() <= 0) {
         broken_[path] = true;
+        // A backend that refused the file says why under the same key first.
         warnOnce("image:" + path, "broken image \"" + path + "\"");
         return nullptr;
     }
-    entries_[path] = Entry{texture};
+    const size_t size = decodedBytes(*texture);
+    if (size > kLargestPictureBytes) {
+        broken_[path] = true;
+        warnOnce("image:" + path, "picture too large \"" + path + "\" (" +
+                                      std::to_string(texture->width()) + " x " +
+                                      std::to_string(texture->height()) + ")");
+        return nullptr;
+    }
+    entries_[path] = Entry{texture, size, ++useClock_};
+    bytes_ += size;
     newSincePurge_ = true;
     Director::getInstance()->setNeedsDrawing();
     return texture;
 }
 
+void TextureCache::trim() {
+    newSincePurge_ = false;
+    if (bytes_ <= budget_) return;
+    std::vector<std::map<std::string, Entry>::iterator> unused;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->second.texture.use_count() <= 1) unused.push_back(it);
+    std::sort(unused.begin(), unused.end(),
+              [](const auto& a, const auto& b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto it : unused) {
+        if (bytes_ <= budget_) break;
+        bytes_ -= it->second.bytes;
+        entries_.erase(it);
+    }
+}
+
 void TextureCache::purgeUnused() {
     newSincePurge_ = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.texture.use_count() <= 1)
+        if (it->second.texture.use_count() <= 1) {
+            bytes_ -= it->second.bytes;
             it = entries_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
@@ -228,6 +265,8 @@ void TextureCache::clear() {
     entries_.clear();
     broken_.clear();
     newSincePurge_ = false;
+    bytes_ = 0;
+    budget_ = kBudgetBytes;
 }
 
 size_t TextureCache::size() const { return entries_.size(); }

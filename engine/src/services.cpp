@@ -78,6 +78,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     }
     // Only hits are remembered: a file that appears later is still found.
     if (!found.empty()) cache_[name] = found;
+    else if (missing_) missing_(name);
     return found;
 }
 
@@ -85,6 +86,7 @@ void FileUtils::reset() {
     root_ = ".";
     paths_.clear();
     cache_.clear();
+    missing_ = nullptr;
 }
 
 // [SECTION] AudioEngine --------------------------------------------------------------
@@ -184,6 +186,28 @@ void warnOnce(const std::string& key, const std::string& message) {
 void setWarningListener(WarningListener listener) { warningListener() = std::move(listener); }
 
 void resetWarnings() { warnedKeys().clear(); }
+
+std::string quoteForMessage(const std::string& text, size_t longest) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "'";
+    size_t shown = 0;
+    for (; shown < text.size() && shown < longest; ++shown) {
+        unsigned char c = static_cast<unsigned char>(text[shown]);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '\'';
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
 
 std::string format(const char* pattern, ...) {
     va_list args;

@@ -1,7 +1,9 @@
 // Stored settings: a small text file of typed keys in the data folder.
 #include "tt/services.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +13,141 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
+
+#include <atomic>
 
 #include "engine_internal.h"
 
 namespace tt {
 
-// [SECTION] UserDefault --------------------------------------------------------------
+// [SECTION] Atomic file writes
+
+namespace {
+
+std::atomic<unsigned> gTemporarySerial{0};
+
+// A name no other writer uses: this process, a serial and the clock. Two copies
+// of the game saving at once never share a temporary file.
+std::string temporaryName(const std::string& path, unsigned attempt) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char unique[80];
+    std::snprintf(unique, sizeof unique, ".%ld.%u.%lx%u", static_cast<long>(::getpid()),
+                  gTemporarySerial.fetch_add(1), static_cast<unsigned long>(now.tv_nsec), attempt);
+    return folder + "." + name + unique + ".tmp";
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    std::string temporary;
+    int fd = -1;
+    // O_EXCL with O_NOFOLLOW: an existing name, a planted link included, is never opened.
+    for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryName(path, attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](const char* what) {
+        error = std::string("cannot ") + what + " " + temporary + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return fail("check");
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("write");
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("flush");
+    int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) return fail("close");
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    int dirFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool readSmallRegularFile(const std::string& path, size_t limit, std::string& bytes,
+                          std::string& error) {
+    bytes.clear();
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        error = "larger than " + std::to_string(limit) + " bytes";
+        ::close(fd);
+        return false;
+    }
+    // The size may change while reading: never read more than the limit.
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) break;
+            error = std::strerror(errno);
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > limit) {
+            error = "larger than " + std::to_string(limit) + " bytes";
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// [SECTION] UserDefault
 //
 // File format (text, one entry a line, keys percent-escaped):
 //   tumbletot-settings 1
@@ -91,54 +220,6 @@ bool parseInt(const std::string& text, int& value) {
     return true;
 }
 
-// Writes `text` to `path` so that a crash leaves either the old file or the new one.
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot write " + temporary + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = "cannot flush " + temporary + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = "cannot close " + temporary + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos
-                                            ? 0
-                                            : path.find_last_of('/'));
-    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
 bool makeFolders(const std::string& folder) {
     if (folder.empty()) return true;
     std::string partial;
@@ -168,22 +249,49 @@ std::string UserDefault::filePath() const {
     return detail::joinPath(folder_, kSettingsFile);
 }
 
+namespace {
+
+// A writer killed between creating its temporary file and renaming it leaves the
+// file behind. Those of processes that are gone are removed; a live copy of the
+// game may be writing its own.
+void removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = std::string(".") + kSettingsFile + ".";
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(detail::joinPath(folder, name).c_str());
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 void UserDefault::setDataFolder(const std::string& folder) {
     folder_ = folder;
     values_.clear();
     if (folder_.empty()) return;
+    removeStaleTemporaries(folder_);
     std::string path = filePath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        warnOnce("settings-missing:" + path,
-                 "no stored settings at " + path + "; starting from defaults");
+    std::string text, error;
+    if (!readSmallRegularFile(path, kLargestSettingsFile, text, error)) {
+        if (error == std::strerror(ENOENT))
+            warnOnce("settings-missing:" + path,
+                     "no stored settings at " + path + "; starting from defaults");
+        else
+            warnOnce("settings-unreadable:" + path, "stored settings at " + path +
+                                                        " cannot be read (" + error +
+                                                        "); starting from defaults");
         return;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     Table table;
-    std::string error;
-    if (!parse(buffer.str(), table, error)) {
+    if (!parse(text, table, error)) {
         warnOnce("settings-corrupt:" + path,
                  "stored settings at " + path + " are unreadable (" + error +
                      "); starting from defaults");
@@ -194,13 +302,23 @@ void UserDefault::setDataFolder(const std::string& folder) {
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end() || it->second.isBool) return defaultValue;
+    if (it == values_.end()) return defaultValue;
+    if (it->second.isBool) {
+        warnOnce("settings-type:" + key,
+                 "stored setting " + key + " is a switch, not a number; using the default");
+        return defaultValue;
+    }
     return it->second.number;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end() || !it->second.isBool) return defaultValue;
+    if (it == values_.end()) return defaultValue;
+    if (!it->second.isBool) {
+        warnOnce("settings-type:" + key,
+                 "stored setting " + key + " is a number, not a switch; using the default");
+        return defaultValue;
+    }
     return it->second.number != 0;
 }
 
@@ -254,38 +372,41 @@ bool UserDefault::parse(const std::string& text, Table& table, std::string& erro
         error = "empty file";
         return false;
     }
-    // Split into lines; every line, the last included, ends with '\n'.
+    if (text.size() > kLargestSettingsFile) {
+        error = "larger than " + std::to_string(kLargestSettingsFile) + " bytes";
+        return false;
+    }
+    // The first line is checked before anything else is looked at.
+    const std::string header = std::string(kSettingsHeader) + "\n";
+    if (text.compare(0, header.size(), header) != 0) {
+        bool cutHeader = text.size() < header.size() && header.compare(0, text.size(), text) == 0;
+        error = cutHeader ? "truncated (in the first line)" : "line 1: not a settings file";
+        return false;
+    }
+    // Every line, the last included, ends with '\n'.
     if (text.back() != '\n') {
         error = "truncated (no final line end)";
         return false;
     }
-    std::vector<std::pair<size_t, std::string>> lines;  // offset, text
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        lines.emplace_back(start, text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (lines.front().second != kSettingsHeader) {
-        error = "line 1: not a settings file";
-        return false;
-    }
-    const std::string& last = lines.back().second;
-    if (lines.size() < 2 || last.compare(0, 9, "checksum ") != 0) {
+    const size_t lastStart = text.rfind('\n', text.size() - 2) + 1;
+    if (lastStart <= header.size() - 1 || text.compare(lastStart, 9, "checksum ") != 0) {
         error = "truncated (no checksum line)";
         return false;
     }
-    std::string expected = last.substr(9);
+    std::string expected = text.substr(lastStart + 9, text.size() - 1 - (lastStart + 9));
     char actual[16];
-    std::snprintf(actual, sizeof actual, "%08" PRIx32, fnv1a(text.substr(0, lines.back().first)));
+    std::snprintf(actual, sizeof actual, "%08" PRIx32, fnv1a(text.substr(0, lastStart)));
     if (expected != actual) {
         error = "checksum mismatch";
         return false;
     }
     Table parsed;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        const std::string& line = lines[i].second;
-        std::string where = "line " + std::to_string(i + 1) + ": ";
+    size_t start = header.size();
+    for (int number = 2; start < lastStart; ++number) {
+        size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::string where = "line " + std::to_string(number) + ": ";
         size_t first = line.find(' ');
         size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
         if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos) {
@@ -314,7 +435,7 @@ bool UserDefault::parse(const std::string& text, Table& table, std::string& erro
                 return false;
             }
         } else {
-            error = where + "unknown type '" + type + "'";
+            error = where + "unknown type " + quoteForMessage(type);
             return false;
         }
         if (!parsed.emplace(key, entry).second) {

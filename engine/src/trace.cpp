@@ -45,7 +45,10 @@ Trace& Trace::instance() {
     return trace;
 }
 
-void Trace::setStream(std::ostream* out) { out_ = out; }
+void Trace::setStream(std::ostream* out) {
+    out_ = out;
+    writeFailed_ = false;
+}
 
 bool Trace::active() const { return out_ != nullptr || echoLog_ || !listeners_.empty(); }
 
@@ -60,9 +63,10 @@ void Trace::emit(const std::string& body) {
     line += ',';
     line += body;
     line += '}';
-    if (out_) {
+    if (out_ && !writeFailed_) {
         *out_ << line << '\n';
         out_->flush();  // a crash must not lose the events before it
+        if (!*out_) writeFailed_ = true;
     }
     // Copy: a listener may remove itself.
     auto listeners = listeners_;
@@ -137,6 +141,7 @@ void Trace::removeListener(int handle) { listeners_.erase(handle); }
 
 void Trace::reset() {
     out_ = nullptr;
+    writeFailed_ = false;
     listeners_.clear();
     echoLog_ = echoFromEnvironment();
 }

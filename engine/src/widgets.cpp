@@ -347,6 +347,7 @@ void ScrollView::step(float dt) {
 void ScrollView::takeDragSpeed(float dt) {
     velocityX_ = 0.5f * velocityX_ + 0.5f * dragSinceStep_.x / dt;
     velocity_ = 0.5f * velocity_ + 0.5f * dragSinceStep_.y / dt;
+    if (!std::isfinite(velocityX_) || !std::isfinite(velocity_)) velocityX_ = velocity_ = 0;
     dragSinceStep_ = Vec2();
 }
 

@@ -207,30 +207,60 @@ TEST_F(SceneTest, PendingButtonCallbackNeverFiresAfterReplace) {
     EXPECT_FALSE(called);
 }
 
-TEST_F(SceneTest, TexturesOfAReleasedSceneArePurged) {
-    addImage("a.png", 10, 10);
-    addImage("b.png", 20, 20);
+// Pictures are 4 bytes a pixel in the cache's budget.
+TEST_F(SceneTest, TexturesOfAReleasedSceneStayWithinTheBudgetLeastRecentlyUsedFirst) {
+    addImage("a.png", 10, 10);  //   400 bytes
+    addImage("b.png", 20, 20);  //  1600 bytes
+    addImage("c.png", 10, 10);  //   400 bytes
+    TextureCache::instance().setBudget(2000);
     auto first = Scene::create();
     first->addChild(Sprite::create("a.png"));
+    first->addChild(Sprite::create("c.png"));
     director().runWithScene(first);
     first.reset();
-    EXPECT_EQ(TextureCache::instance().size(), 1u);
+    Sprite::create("a.png");  // a used after c: c is now the least recently used
     auto second = Scene::create();
     second->addChild(Sprite::create("b.png"));
     director().replaceScene(second);
-    EXPECT_EQ(TextureCache::instance().size(), 2u);
+    EXPECT_EQ(TextureCache::instance().size(), 3u);
     ticks(1);
-    EXPECT_EQ(TextureCache::instance().size(), 1u);
-    // The running scene's picture stays cached: no second decode.
+    // 2400 bytes over a budget of 2000: c goes, a (used more recently) stays.
+    EXPECT_EQ(TextureCache::instance().size(), 2u);
+    EXPECT_EQ(TextureCache::instance().bytes(), 2000u);
     int loads = device_->loads;
     Sprite::create("b.png");
-    EXPECT_EQ(device_->loads, loads);
+    Sprite::create("a.png");
+    EXPECT_EQ(device_->loads, loads) << "the running scene's and the recent picture stay cached";
+    Sprite::create("c.png");
+    EXPECT_EQ(device_->loads, loads + 1) << "the dropped one is decoded afresh";
 }
 
-TEST_F(SceneTest, APictureReplacedWithinTheSceneIsPurgedAfterTheFrameThatDecodedItsSuccessor) {
+TEST_F(SceneTest, GoingBackToAScreenWithinTheBudgetDecodesNothingAgain) {
+    addImage("home.png", 30, 30);
+    addImage("item.png", 30, 30);
+    auto home = Scene::create();
+    home->addChild(Sprite::create("home.png"));
+    director().runWithScene(home);
+    home.reset();
+    auto item = Scene::create();
+    item->addChild(Sprite::create("item.png"));
+    director().replaceScene(item);
+    item.reset();
+    ticks(1);
+    int loads = device_->loads;
+    auto again = Scene::create();
+    again->addChild(Sprite::create("home.png"));
+    director().replaceScene(again);
+    ticks(1);
+    EXPECT_EQ(device_->loads, loads);
+    EXPECT_EQ(TextureCache::instance().size(), 2u);
+}
+
+TEST_F(SceneTest, WhatIsShownOrHeldStaysEvenOverTheBudget) {
     addImage("a.png", 10, 10);
     addImage("b.png", 20, 20);
     addImage("kept.png", 30, 30);
+    TextureCache::instance().setBudget(1);
     auto layer = runSceneWithLayer();
     auto shown = Sprite::create("a.png");
     layer->addChild(shown);
@@ -240,16 +270,31 @@ TEST_F(SceneTest, APictureReplacedWithinTheSceneIsPurgedAfterTheFrameThatDecoded
     shown->setTexture("b.png");  // the next item, as a learning scene shows it
     EXPECT_EQ(TextureCache::instance().size(), 3u);
     ticks(1);
-    EXPECT_EQ(TextureCache::instance().size(), 2u);
-    // What is shown, or held by a node anywhere, is not decoded again.
+    EXPECT_EQ(TextureCache::instance().size(), 2u) << "within a scene too, the budget holds";
     int loads = device_->loads;
     ticks(60);
     Sprite::create("b.png");
     Sprite::create("kept.png");
     EXPECT_EQ(device_->loads, loads);
-    // The dropped one is decoded afresh when asked for again.
     shown->setTexture("a.png");
     EXPECT_EQ(device_->loads, loads + 1);
+}
+
+TEST_F(SceneTest, APictureOverThePerPictureLimitIsRefusedWithOneWarning) {
+    // 2049 x 2048 pixels is just over the limit; the fake device decodes by header.
+    addImage("huge.png", 2049, 2048);
+    addImage("fine.png", 2048, 2048);
+    std::vector<std::string> warnings;
+    tt::setWarningListener([&](const std::string&, const std::string& message) {
+        warnings.push_back(message);
+    });
+    EXPECT_EQ(Sprite::create("huge.png")->getTexture(), nullptr);
+    EXPECT_EQ(Sprite::create("huge.png")->getTexture(), nullptr);
+    EXPECT_NE(Sprite::create("fine.png")->getTexture(), nullptr);
+    tt::setWarningListener({});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("too large"), std::string::npos) << warnings[0];
+    EXPECT_EQ(TextureCache::instance().bytes(), 2048u * 2048 * 4);
 }
 
 class KeyLayer : public Layer {

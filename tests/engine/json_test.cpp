@@ -37,13 +37,14 @@ TEST(JsonWriter, NestedContainersGetCommasOnlyBetweenItems) {
               "\"scale\":0.5,\"none\":null}");
 }
 
-TEST(JsonWriter, NonFiniteNumbersBecomeZero) {
+// A dump must show a position that is not a number as such, not as 0.
+TEST(JsonWriter, NonFiniteNumbersBecomeNull) {
     tt::JsonWriter out;
     out.beginArray();
     out.value(std::numeric_limits<double>::infinity());
     out.value(std::nan(""));
     out.endArray();
-    EXPECT_EQ(out.str(), "[0,0]");
+    EXPECT_EQ(out.str(), "[null,null]");
 }
 
 TEST(JsonWriter, OutputReadsBackToTheSameValues) {

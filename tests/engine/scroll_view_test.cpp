@@ -2,6 +2,9 @@
 // release and the spring back within bounds.
 #include "engine_test_support.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace tt;
 using tt_test::EngineTest;
 
@@ -52,6 +55,49 @@ TEST_F(ScrollViewTest, DragMovesContentWithTheFingerAlongYOnly) {
     EXPECT_TRUE(scroll->isDragging());
     EXPECT_NEAR(offsetY(), -1000 + 120, 1e-3);
     EXPECT_FLOAT_EQ(scroll->getContentOffset().x, 0);
+}
+
+// A touch driver (or a script) can send points that are not numbers, or that
+// are so far away a drag overflows: the list stays where it was, with a finite
+// offset, and the next drag still works.
+TEST_F(ScrollViewTest, PointsThatAreNotNumbersOrOverflowLeaveTheOffsetFinite) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vec2 begin, move;
+    };
+    const Case cases[] = {
+        {"move to infinity", Vec2(300, 500), Vec2(300, inf)},
+        {"move to not a number", Vec2(300, 500), Vec2(nan, 400)},
+        {"overflowing drag", Vec2(300, 500), Vec2(300, 3.4e38f)},
+        {"begin at infinity", Vec2(300, inf), Vec2(300, 400)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentOffset(Vec2(0, -1000));
+        director().touchBegan(1, c.begin);
+        director().touchMoved(1, c.move);
+        ticks(1);
+        director().touchMoved(1, c.move);
+        director().touchEnded(1, c.move);
+        ticks(120);
+        EXPECT_TRUE(std::isfinite(offsetY())) << offsetY();
+        EXPECT_TRUE(std::isfinite(scroll->getContentOffset().x));
+        EXPECT_GE(offsetY(), scroll->minContainerOffset().y - 1e-3f);
+        EXPECT_LE(offsetY(), 1e-3f);
+        // The next ordinary drag moves the list again.
+        const float before = offsetY();
+        director().touchBegan(2, Vec2(300, 400));
+        director().touchMoved(2, Vec2(300, 450));
+        EXPECT_NEAR(offsetY(), before + 50, 1e-3) << "touches still work";
+        director().touchEnded(2, Vec2(300, 450));
+        ticks(120);
+    }
+    // Set directly, a position that is not a number is not kept either.
+    scroll->getContainer()->setPosition(Vec2(0, -500));
+    scroll->getContainer()->setPosition(Vec2(nan, inf));
+    EXPECT_EQ(scroll->getContainer()->getPosition(), Vec2(0, -500));
 }
 
 TEST_F(ScrollViewTest, TouchOutsideTheViewIsNotClaimed) {

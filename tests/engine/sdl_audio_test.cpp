@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sdl/mixer_audio_backend.h"
+#include "tt/services.h"
 
 namespace fs = std::filesystem;
 using tt_sdl::MixerAudioBackend;
@@ -263,6 +264,70 @@ TEST_F(SdlAudioTest, DecodedCacheIsBoundedButKeepsWhatPlays) {
     }
     EXPECT_LE(audio.cachedSounds(), MixerAudioBackend::kCacheEntries);
     EXPECT_TRUE(audio.isPlaying(1)) << "the oldest entry, still looping, was not freed";
+}
+
+}  // namespace
+
+namespace {
+
+// A sound over the per-sound limit, or a file over the file limit, plays
+// nothing and is named once; the limit is checked before the mixer gets it.
+TEST_F(SdlAudioTest, ASoundTooLongOrAFileTooLargeIsRefusedWithOneWarning) {
+    struct Case {
+        const char* name;
+        MixerAudioBackend::Limits limits;
+        const char* warning;
+    };
+    MixerAudioBackend::Limits decoded, file;
+    decoded.soundBytes = 100 << 10;  // the 2 s tone decodes to far more at the device's rate
+    file.fileBytes = 50 << 10;       // the tone's file is about 88 KB
+    const Case cases[] = {{"decoded", decoded, "too long to play"},
+                          {"file", file, "too large to play"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> warnings;
+        tt::setWarningListener([&](const std::string&, const std::string& message) {
+            warnings.push_back(message);
+        });
+        tt::resetWarnings();
+        MixerAudioBackend audio;
+        audio.setLimits(c.limits);
+        const std::string tone = writeSineWav(std::string("long-") + c.name + ".wav", 2.0);
+        EXPECT_FALSE(audio.play(1, tone, true, 1.0f));
+        EXPECT_FALSE(audio.play(2, tone, true, 1.0f));
+        EXPECT_FALSE(audio.isPlaying(1));
+        EXPECT_FALSE(audio.isPlaying(2));
+        EXPECT_EQ(audio.cachedSounds(), 0u);
+        EXPECT_TRUE(audio.play(3, writeSineWav(std::string("short-") + c.name + ".wav", 0.1),
+                               false, 1.0f))
+            << "a short sound still plays";
+        tt::setWarningListener({});
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+}
+
+// The sound just decoded is the one about to play: trimming the cache to make
+// room must not free it, even when it alone is over the budget.
+TEST_F(SdlAudioTest, TheSoundJustDecodedIsNeverTrimmedAwayBeforeItPlays) {
+    MixerAudioBackend audio;
+    MixerAudioBackend::Limits small;
+    small.cacheBytes = 20 << 10;  // smaller than any of the tones below, decoded
+    audio.setLimits(small);
+    ASSERT_TRUE(audio.play(1, writeSineWav("first.wav", 1.0), true, 1.0f));
+    EXPECT_TRUE(audio.isPlaying(1));
+    EXPECT_EQ(audio.cachedSounds(), 1u) << "the playing sound is still held";
+    EXPECT_GT(audio.cachedBytes(), small.cacheBytes);
+    // Over the budget, a sound that has stopped makes room; a playing one never does.
+    audio.stop(1);
+    ASSERT_TRUE(audio.play(2, writeSineWav("second.wav", 1.0), true, 1.0f));
+    EXPECT_TRUE(audio.isPlaying(2));
+    EXPECT_EQ(audio.cachedSounds(), 1u);
+    ASSERT_TRUE(audio.play(3, writeSineWav("third.wav", 0.5), false, 1.0f));
+    EXPECT_TRUE(audio.isPlaying(2));
+    EXPECT_TRUE(audio.isPlaying(3));
+    EXPECT_EQ(audio.cachedSounds(), 2u);
+    EXPECT_TRUE(waitFor(audio, [&] { return !audio.isPlaying(3); })) << "it played to its end";
 }
 
 }  // namespace

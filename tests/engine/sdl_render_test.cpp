@@ -18,6 +18,7 @@
 #include "sdl/software_render_device.h"
 #include "tt/presentation.h"
 #include "tt/renderer.h"
+#include "tt/services.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -181,6 +182,46 @@ TEST_F(SdlRenderTest, BrokenOrMissingImagesGiveNull) {
     EXPECT_EQ(device.loadImage(path("missing.png")), nullptr);
     EXPECT_EQ(device.loadImage(dir_.string()), nullptr) << "a folder";
     EXPECT_EQ(device.loadImage(""), nullptr);
+}
+
+// Size limits are checked on the header and the file's size, before anything is
+// decoded or read whole; each refusal is one warning naming the file.
+TEST_F(SdlRenderTest, PicturesOverTheLimitsAreRefusedBeforeDecoding) {
+    SoftwareRenderDevice device(16, 16);
+    const std::string sparse = path("BG.png");
+    {
+        std::ofstream out(sparse, std::ios::binary);
+        out << readFile(writeFixturePng("small.png", 4, 4));
+    }
+    fs::resize_file(sparse, 2ull << 30);  // 2 GB, nearly all of it a hole
+    struct Case {
+        std::string file;
+        bool loads;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {writeFixturePng("limit.png", 2048, 2048), true, ""},
+        {writeFixturePng("over.png", 2049, 2048), false, "claims more than 16 MB of pixels"},
+        {writeFixtureJpeg("over.jpg", 2048, 2049), false, "claims more than 16 MB of pixels"},
+        {sparse, false, "picture file too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> warnings;
+        tt::setWarningListener([&](const std::string& key, const std::string& message) {
+            warnings.push_back(key + " " + message);
+        });
+        auto texture = device.loadImage(c.file);
+        tt::setWarningListener({});
+        EXPECT_EQ(texture != nullptr, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("image:" + c.file), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
 }
 
 TEST_F(SdlRenderTest, TextIsRasterisedInWhiteAndWraps) {

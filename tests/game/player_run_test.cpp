@@ -224,7 +224,7 @@ TEST_F(PlayerExecutableTest, ExitCodes) {
         {common(), 0, ""},  // no script: the launch alone
         {common() + " --script '" + writeScript("wait 0.5\nquit\n") + "'", 0, ""},
         {common() + " --bogus", 2, "unknown option '--bogus'"},
-        {"--headless --content /nonexistent/content", 2, "does not exist"},
+        {"--headless --content /nonexistent/content", 2, "No such file or directory"},
         {common() + " --script /nonexistent/script.txt", 2, "cannot read the script"},
         {common() + " --script '" + writeScript("screenshot /nonexistent/dir/x.png\n") + "'", 1,
          "line 1: screenshot /nonexistent/dir/x.png failed"},
@@ -234,6 +234,57 @@ TEST_F(PlayerExecutableTest, ExitCodes) {
         auto outcome = runPlayer(c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.stderrText;
         EXPECT_NE(outcome.stderrText.find(c.message), std::string::npos) << outcome.stderrText;
+    }
+}
+
+// What a careless user or a hostile file can hand the player: refused with a
+// clear, short message and the right exit status, or reported and survived.
+TEST_F(PlayerExecutableTest, HostileOrCarelessInputIsRefusedWithAShortClearMessage) {
+    const std::filesystem::path file = work / "plain-file";
+    std::ofstream(file) << "not a folder";
+    const std::filesystem::path loop = work / "loop";
+    std::filesystem::create_symlink(loop, loop);
+    std::filesystem::create_directories(work / "script-folder");
+    const std::string longToken(20000, 'z');
+    struct Case {
+        std::string environment, arguments;
+        int exitCode;
+        std::string message;
+        std::string absent;  // must not be in the messages
+    };
+    const Case cases[] = {
+        {"", "--headless --content '" + file.string() + "'", 2, "a file, not a folder", ""},
+        {"", "--headless --content '" + loop.string() + "'", 2, "a loop of symbolic links", ""},
+        {"", common() + " --script '" + (work / "script-folder").string() + "'", 2,
+         "cannot read the script", ""},
+        {"", common() + " --trace /dev/full --script '" + writeScript("wait 1\n") + "'", 1,
+         "cannot write the trace /dev/full", ""},
+        {"", common() + " --size ' 100x100'", 2, "--size needs", ""},
+        {"", common() + " --size 100x+100", 2, "--size needs", ""},
+        {"", common() + " --seed ' 5'", 2, "--seed needs a whole number", ""},
+        {"", common() + " --seed 99999999999999999999", 2, "--seed needs a whole number", ""},
+        {"", common() + " --script '" + writeScript("drag 300 500 300 1e39\n") + "'", 2,
+         "line 1: '1e39' is out of range", ""},
+        {"", common() + " --script '" + writeScript("wait 1\n\x1b]0;owned\x07 1\n") + "'", 2,
+         "line 2: unknown command '\\x1b]0;owned\\x07'", "\x1b"},
+        {"", common() + " --script '" + writeScript("tap 1 " + longToken + "\n") + "'", 2,
+         "... (20000 bytes)", std::string(100, 'z')},
+        {"env -u HOME -u XDG_DATA_HOME", "--headless --content '" + contentDir() + "' --script '" +
+                                         writeScript("wait 0.1\n") + "'",
+         0, "settings will not be kept", ""},
+        {"env HOME=relative XDG_DATA_HOME=also/relative",
+         "--headless --content '" + contentDir() + "' --script '" + writeScript("wait 0.1\n") + "'",
+         0, "settings will not be kept", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment + " " + c.arguments.substr(0, 200));
+        auto outcome = runPlayer(c.arguments, c.environment);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.stderrText.substr(0, 500);
+        EXPECT_NE(outcome.stderrText.find(c.message), std::string::npos)
+            << outcome.stderrText.substr(0, 500);
+        if (!c.absent.empty())
+            EXPECT_EQ(outcome.stderrText.find(c.absent), std::string::npos)
+                << outcome.stderrText.substr(0, 500);
     }
 }
 

@@ -73,7 +73,10 @@ TEST(ScriptParser, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait", "line 1: 'wait' takes 1 numbers, got 0 (wait SECONDS)"},
         {"wait 1 2", "line 1: 'wait' takes 1 numbers, got 2 (wait SECONDS)"},
         {"wait -1", "line 1: 'wait' needs a time of 0 seconds or more"},
-        {"wait 1e9", "line 1: 'wait' time is longer than a day (1e9 s)"},
+        {"wait 1e9", "line 1: 'wait' time is longer than a day ('1e9' s)"},
+        // Finite as a double but not in the engine's float.
+        {"drag 300 500 300 1e39", "line 1: '1e39' is out of range (drag X1 Y1 X2 Y2 [SECONDS])"},
+        {"tap -4e38 1", "line 1: '-4e38' is out of range (tap X Y)"},
         {"wait 3s", "line 1: '3s' is not a number (wait SECONDS)"},
         {"wait nan", "line 1: 'nan' is not a number (wait SECONDS)"},
         {"wait inf", "line 1: 'inf' is not a number (wait SECONDS)"},

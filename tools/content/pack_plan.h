@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/svg_art.h"
 

@@ -5,7 +5,9 @@
 //
 // Exit codes: 0 the run ended without a fault; 1 a fault (the seed and the step
 // are printed, with the command that replays it); 2 bad options.
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -32,13 +34,20 @@ const char* kUsage =
     "  --size WxH               surface pixels (default 768x1024)\n"
     "  --open-scenes-directly   when nothing can be tapped (broken pictures), call the\n"
     "                           actions of the home icons, autoplay and settings buttons\n"
+    "  --mixer                  play the sounds through the real mixer (decoded and\n"
+    "                           mixed; SDL_AUDIODRIVER=dummy where there is no sound card)\n"
     "  --verbose                print every action to stderr\n";
 
+// Longest run: about eleven days of virtual time.
+constexpr double kLongestDuration = 1e6;
+
 bool number(const std::string& text, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+')
+        return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && errno == 0 && *end == '\0' && out == out;
+    return errno == 0 && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -64,13 +73,16 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--seed") {
+            errno = 0;
             if (!value(text) || text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
                 return bad("--seed needs a whole number");
             options.seed = std::strtoull(text.c_str(), nullptr, 10);
+            if (errno == ERANGE) return bad("--seed is beyond the largest seed, " +
+                                            std::to_string(~0ull));
             seedGiven = true;
         } else if (arg == "--duration") {
-            if (!value(text) || !number(text, parsed) || parsed <= 0)
-                return bad("--duration needs a positive number of seconds");
+            if (!value(text) || !number(text, parsed) || parsed <= 0 || parsed > kLongestDuration)
+                return bad("--duration needs a positive number of seconds, at most 1000000");
             options.durationSeconds = parsed;
             durationGiven = true;
         } else if (arg == "--content") {
@@ -91,6 +103,8 @@ int main(int argc, char** argv) {
             options.maxMemoryGrowthPercent = parsed;
         } else if (arg == "--open-scenes-directly") {
             options.openScenesDirectly = true;
+        } else if (arg == "--mixer") {
+            options.mixer = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--no-resource-check") {
@@ -100,10 +114,10 @@ int main(int argc, char** argv) {
                 return bad("--draw-every needs seconds");
             options.drawEverySeconds = parsed;
         } else if (arg == "--size") {
-            int w = 0, h = 0;
-            char extra = 0;
-            if (!value(text) || std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 ||
-                h <= 0 || w > 8192 || h > 8192)
+            long long w = 0, h = 0;
+            const size_t x = value(text) ? text.find('x') : std::string::npos;
+            if (x == std::string::npos || !player::parseWholeNumber(text.substr(0, x), 1, 8192, w) ||
+                !player::parseWholeNumber(text.substr(x + 1), 1, 8192, h))
                 return bad("--size needs WxH in pixels");
             options.width = w;
             options.height = h;
@@ -151,12 +165,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr,
                      "tumbletot-monkey: FAULT at step %lld of seed %llu: %s\n"
-                     "replay: tumbletot-monkey --seed %llu --duration %g%s%s%s%s\n",
+                     "replay: tumbletot-monkey --seed %llu --duration %g%s%s%s%s%s%s\n",
                      report.faultStep, static_cast<unsigned long long>(options.seed),
                      report.fault.c_str(), static_cast<unsigned long long>(options.seed),
                      options.durationSeconds, options.contentDir.empty() ? "" : " --content ",
                      options.contentDir.c_str(), options.dataDir.empty() ? "" : " --data ",
-                     options.dataDir.c_str());
+                     options.dataDir.c_str(), options.mixer ? " --mixer" : "",
+                     options.openScenesDirectly ? " --open-scenes-directly" : "");
         return 1;
     }
     std::printf("result: no fault\n");

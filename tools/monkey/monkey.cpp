@@ -540,6 +540,7 @@ Report Run::play() {
     });
 
     frontend_ = std::make_unique<player::HeadlessFrontend>(options_.width, options_.height);
+    if (options_.mixer) frontend_->useMixer();
     if (!frontend_->valid()) {
         fail("no drawing surface: " + frontend_->error());
     } else if (launch()) {
@@ -683,6 +684,7 @@ Report run(const Options& options) {
            << options.durationSeconds;
     if (!options.contentDir.empty()) replay << " --content " << options.contentDir;
     if (!options.dataDir.empty()) replay << " --data " << options.dataDir;
+    if (options.mixer) replay << " --mixer";
     replay << "\n";
     std::snprintf(gReplay, sizeof gReplay, "%s", replay.str().c_str());
     gStep = 0;

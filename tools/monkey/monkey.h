@@ -26,6 +26,8 @@ struct Options {
     // When nothing on the screen can be tapped (every picture broken), open the
     // activities, the autoplay and the settings by calling their buttons' actions.
     bool openScenesDirectly = false;
+    // Sounds through the real mixer (SDL's dummy driver on a machine without sound).
+    bool mixer = false;
 };
 
 struct Report {

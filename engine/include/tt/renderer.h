@@ -59,28 +59,44 @@ private:
 // The particles' dot: white, opaque in the middle, its edge fading out smoothly.
 std::vector<uint8_t> softDotPixels(int side);
 
-// Decoded images, keyed by resolved path. purgeUnused() drops every texture no
-// node holds any more; the director calls it when a scene is replaced.
+// Decoded images, keyed by resolved path, within a byte budget of decoded
+// pixels (4 bytes each). trim() drops the least recently used textures no node
+// holds any more until the cache is within the budget; the director calls it
+// when a scene is replaced, so going back to a screen seldom decodes it again.
+// A picture larger than kLargestPictureBytes is refused like a broken file (the
+// drawing backends check the file's header before decoding).
 class TextureCache {
 public:
+    static constexpr size_t kLargestPictureBytes = 16u << 20;  // 2048 x 2048
+    static constexpr size_t kBudgetBytes = 48u << 20;
+
     static TextureCache& instance();
     std::shared_ptr<Texture> image(const std::string& fileName);  // resolves via FileUtils
-    void purgeUnused();
-    // Whether a picture was decoded since the last purge (it often replaces one
+    void trim();
+    void purgeUnused();  // drops every texture no node holds, whatever the budget
+    // Whether a picture was decoded since the last trim (it often replaces one
     // that nothing holds any more, as when a scene shows its next item).
     bool hasNewSincePurge() const { return newSincePurge_; }
     void clear();
     size_t size() const;
+    size_t bytes() const { return bytes_; }  // decoded size of what is cached
+    void setBudget(size_t bytes) { budget_ = bytes; }  // tests
+    size_t budget() const { return budget_; }
     // Each broken file is reported once.
     bool isKnownBroken(const std::string& path) const;
 
 private:
     struct Entry {
         std::shared_ptr<Texture> texture;
+        size_t bytes = 0;
+        unsigned long long lastUse = 0;
     };
     std::map<std::string, Entry> entries_;
     std::map<std::string, bool> broken_;
     bool newSincePurge_ = false;
+    size_t bytes_ = 0;
+    size_t budget_ = kBudgetBytes;
+    unsigned long long useClock_ = 0;
 };
 
 }  // namespace tt

@@ -28,17 +28,43 @@ public:
     // Full path of an existing regular file, or "" when none holds it.
     std::string fullPathForFilename(const std::string& name) const;
     void reset();
+    // Files can arrive while the game runs (a page fetching its content): a
+    // picture asked for while missing is looked up again once this has moved.
+    void noteFilesAdded() { ++arrivals_; }
+    unsigned arrivals() const { return arrivals_; }
+    // Told each bare name that no folder holds when it is asked for (such a
+    // page then fetches it first); null for none.
+    void setMissingListener(std::function<void(const std::string& name)> listener) {
+        missing_ = std::move(listener);
+    }
 
 private:
     std::string root_ = ".";
     std::vector<std::string> paths_;
     mutable std::map<std::string, std::string> cache_;
+    unsigned arrivals_ = 0;
+    std::function<void(const std::string&)> missing_;
 };
+
+// --- Files ------------------------------------------------------------------------
+// Writes `bytes` to `path` so that a crash or a kill leaves the old file or the
+// new one, never a mix: a temporary file of a name no other writer uses, in the
+// same folder, created exclusively without following links, flushed, renamed.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// Reads a regular file of at most `limit` bytes. Anything else (a folder, a FIFO,
+// a device, a larger file) is refused with the reason in `error`, without waiting
+// or reading past the limit.
+bool readSmallRegularFile(const std::string& path, size_t limit, std::string& bytes,
+                          std::string& error);
+// Outside input quoted for a message: in single quotes, control characters and
+// bytes past ASCII escaped, cut to about `longest` characters.
+std::string quoteForMessage(const std::string& text, size_t longest = 40);
 
 // --- Stored settings ------------------------------------------------------------
 // Integers and booleans by key, kept in one file in the data folder. Every write
-// goes to disk atomically (temporary file, flush, rename). A missing, empty or
-// corrupt file reads as defaults with one warning on the log.
+// goes to disk atomically (writeFileAtomically). A missing, empty or corrupt file,
+// or one that is not a regular file, reads as defaults with one warning on the log.
+constexpr size_t kLargestSettingsFile = 1 << 20;
 class UserDefault {
 public:
     static UserDefault& instance();
@@ -113,8 +139,11 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 class Trace {
 public:
     static Trace& instance();
-    void setStream(std::ostream* out);     // null disables
+    void setStream(std::ostream* out);     // null disables; clears writeFailed()
     bool enabled() const { return out_ != nullptr; }
+    // A line could not be written to the stream (a full disk, /dev/full). Writing
+    // stops there; the caller reports it at the end.
+    bool writeFailed() const { return writeFailed_; }
     void setEchoLog(bool echo) { echoLog_ = echo; }  // debug lines also to stderr
     bool echoLog() const { return echoLog_; }
     // True when a log line would go anywhere (stream, listener or echo).
@@ -143,6 +172,7 @@ public:
 private:
     void emit(const std::string& body);
     std::ostream* out_ = nullptr;
+    bool writeFailed_ = false;
     bool echoLog_ = false;
     std::map<int, Listener> listeners_;
     int nextListener_ = 1;
