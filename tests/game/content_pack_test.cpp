@@ -20,7 +20,7 @@
 
 #include "learn/theme_catalogue.h"
 #include "learn/thumbnail_layout.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "services/ui_assets.h"
 
 namespace fs = std::filesystem;
