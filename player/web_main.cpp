@@ -42,6 +42,11 @@ struct Page {
 
 Page* page = nullptr;
 
+// How long the last frames' own work took (ms), for the frame benchmark.
+constexpr int kFrameTimes = 1024;
+double frameTimes[kFrameTimes];
+int frameTimeCount = 0;
+
 void consoleLine(const std::string& text) { emscripten_console_log(text.c_str()); }
 
 // Identity of the stored-settings file: a write (a new file renamed over the
@@ -62,6 +67,7 @@ void reportScript(const player::RunResult& result) {
 }
 
 void frame() {
+    const double started = emscripten_get_now();
     auto* director = tt::Director::getInstance();
     player::Session& session = *page->session;
     page->frontend->pollEvents(session);
@@ -75,7 +81,7 @@ void frame() {
         page->scriptReported = true;
         reportScript(page->script->result());
     }
-    if (steps > 0) {
+    if (director->needsDrawing()) {
         director->drawScene();
         page->frontend->present();
     }
@@ -84,6 +90,7 @@ void frame() {
         page->settingsStamp = stamp;
         EM_ASM({ if (Module.tumbletotSettingsWritten) Module.tumbletotSettingsWritten(); });
     }
+    frameTimes[frameTimeCount++ % kFrameTimes] = emscripten_get_now() - started;
     if (session.finished() && !page->endReported) {
         page->endReported = true;
         emscripten_cancel_main_loop();
@@ -118,6 +125,18 @@ EMSCRIPTEN_KEEPALIVE void tt_web_back() {
 
 EMSCRIPTEN_KEEPALIVE void tt_web_visibility(int visible) {
     if (page) page->frontend->post({visible ? tt_web::PageEvent::Kind::Shown : tt_web::PageEvent::Kind::Hidden});
+}
+
+// The frame benchmark: how many of the last frames' durations are kept, and
+// the i-th of them (ms), oldest first.
+EMSCRIPTEN_KEEPALIVE int tt_web_frame_time_count() {
+    return frameTimeCount < kFrameTimes ? frameTimeCount : kFrameTimes;
+}
+
+EMSCRIPTEN_KEEPALIVE double tt_web_frame_time(int i) {
+    int n = tt_web_frame_time_count();
+    if (i < 0 || i >= n) return 0;
+    return frameTimes[(frameTimeCount - n + i) % kFrameTimes];
 }
 
 // Content files arrived: pictures asked for while missing are looked up again.

@@ -59,8 +59,10 @@ void WebFrontend::refreshFrameSize() {
     if (!current) return;
     const tt::Size pixels(static_cast<float>(device_->targetWidth()),
                           static_cast<float>(device_->targetHeight()));
-    if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels))
+    if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels)) {
         current->setFrameSize(pixels);
+        tt::Director::getInstance()->setNeedsDrawing();  // the canvas was resized or turned
+    }
 }
 
 // --- Events ------------------------------------------------------------------------------
@@ -81,7 +83,12 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     std::vector<PageEvent> pending;
     pending.swap(queue_);
     std::vector<PageEvent> events;
-    for (const PageEvent& event : pending) fingers_.feed(event, events);
+    tt::View* shown = tt::Director::getInstance()->getView();
+    for (const PageEvent& event : pending) {
+        // A press on a side band (a wide screen) reaches nothing, nor does the rest of that touch.
+        if (event.kind == PageEvent::Kind::Down && shown && !shown->showsPixel(tt::Vec2(event.x, event.y))) continue;
+        fingers_.feed(event, events);
+    }
     using K = PageEvent::Kind;
     for (const PageEvent& event : events) {
         switch (event.kind) {
@@ -90,7 +97,10 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
             case K::Up: sink.touchUp(toDesign(event.x, event.y)); break;
             case K::Back: sink.keyReleased(static_cast<int>(tt::KeyCode::KEY_BACK)); break;
             case K::Hidden: sink.background(); break;
-            case K::Shown: sink.foreground(); break;
+            case K::Shown:
+                sink.foreground();
+                tt::Director::getInstance()->setNeedsDrawing();
+                break;
             case K::Cancel: break;
         }
     }

@@ -21,6 +21,7 @@
 #include "learn/learning_scene.h"
 #include "learn/theme_catalogue.h"
 #include "player/headless_frontend.h"
+#include "tt/renderer.h"
 #include "player/session.h"
 #include "shell/home_layer.h"
 #include "tt/tt.h"
@@ -272,6 +273,10 @@ bool Run::launch() {
         return false;
     }
     ++report_.launches;
+    // The memory check looks for leaks: with a texture budget of 0 every picture
+    // no node holds is dropped at each scene change, so growth is not the cache
+    // filling up to its budget.
+    if (options_.checkResources) tt::TextureCache::instance().setBudget(0);
     interval_ = session_->frameInterval();
     if (!(interval_ > 0)) interval_ = 1.0 / 60;
     framesPerDraw_ = std::max<long long>(1, static_cast<long long>(options_.drawEverySeconds / interval_));
