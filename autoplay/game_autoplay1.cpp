@@ -1,8 +1,8 @@
 #include "autoplay/game_autoplay1.h"
 
 #include "learn/item_colour.h"
-#include "learn/learning_scenes.h"
 #include "services/common.h"
+#include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 
@@ -162,9 +162,7 @@ void GameAutoplay1::playCall(tt::Ref*) {
 }
 
 void GameAutoplay1::backCall(tt::Ref*) {
-    auto learning = learn::createLearningScene(themeNumber);
-    if (!learning) return;
-    tt::Director::getInstance()->replaceScene(learning);
+    if (!navigation::openLearningScene(themeNumber)) return;
     Common::showInterstitial(2);
 }
 

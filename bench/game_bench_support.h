@@ -28,7 +28,7 @@
 #include "sdl/png_writer.h"
 #include "sdl/software_render_device.h"
 #include "services/common.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "services/host_methods.h"
 #include "services/sound_controller.h"
 #include "tt/renderer.h"
@@ -229,7 +229,7 @@ public:
         director->setRenderDevice(&device);
         auto view = tt::make<tt::View>("Tumbletot", tt::Size(kScreenWidth, kScreenHeight));
         view->setDesignResolutionSize(kScreenWidth, kScreenHeight, tt::ResolutionPolicy::NO_BORDER);
-        director->setOpenGLView(view);
+        director->setView(view);
         tt::FileUtils::instance().setRoot(contentDir);
         tt::FileUtils::instance().setSearchPaths(catalogue::resourceFolders());
     }

@@ -1,13 +1,12 @@
 #include "learn/learning_scene.h"
 
-#include "autoplay/game_autoplay1.h"
 #include "learn/item_colour.h"
 #include "learn/thumbnail_layout.h"
 #include "services/common.h"
 #include "services/effects_button.h"
+#include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
-#include "shell/home_layer.h"
 
 namespace learn {
 
@@ -284,11 +283,11 @@ void LearningScene::themeClick(tt::Ref*) { playItemSound(currentIndex); }
 void LearningScene::soundCall(tt::Ref*) { services::toggleEffects(*soundButton); }
 
 void LearningScene::autoPlayCall(tt::Ref*) {
-    tt::Director::getInstance()->replaceScene(GameAutoplay1::createScene(theme_.number));
+    navigation::openSlideShow(theme_.number);
 }
 
 void LearningScene::backCall(tt::Ref*) {
-    tt::Director::getInstance()->replaceScene(HomeLayer::createScene());
+    navigation::goHome();
     Common::showInterstitial(theme_.backInterstitialArgument);
 }
 

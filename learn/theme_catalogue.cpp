@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "services/ui_assets.h"
+
 namespace catalogue {
 
 std::string FileRule::fileFor(int itemNumber, const std::string& itemName) const {
@@ -163,12 +165,12 @@ std::vector<Quiz> buildQuizzes() {
     };
     return {
         Quiz{1, 1, QuizKind::Letter, "quiz alphabet screen", letters(), 5, "a.png", byName("%s.png"),
-             prompt, prompt, 2.5f, 0.1f, "quiz bg1.png", kDieFace, false},
+             prompt, prompt, 2.5f, 0.1f, ui::kQuizBackground1, kDieFace, false},
         Quiz{2, 2, QuizKind::Number, "quiz number screen", numbers(20), 5, "1.png",
              byNumber("%d.png"), byNumber("select_%d.mp3"), byNumber("%d.mp3"), 2.5f, 0.1f,
-             "quiz bg2.png", kDieFace, true},
+             ui::kQuizBackground2, kDieFace, true},
         Quiz{3, 3, QuizKind::Colour, "quiz color screen", kColours, 5, "1.png", none, prompt, prompt,
-             2.5f, 0.1f, "quiz bg1.png", kColourDieFace, false},
+             2.5f, 0.1f, ui::kQuizBackground1, kColourDieFace, false},
         picture(4, 4, "quiz animal screen", kAnimals, "ani_1.png", byNumber("ani_%d.png"), 0.1f),
         picture(5, 5, "quiz vechical screen", kVehicles, "vec_1.png", byNumber("vec_%d.png"), 0.1f),
         picture(6, 6, "quiz shape screen", kShapes, "sha_1.png", byNumber("sha_%d.png"), 0.1f),

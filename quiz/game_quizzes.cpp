@@ -2,15 +2,11 @@
 
 #include "learn/item_colour.h"
 #include "services/layer_scene.h"
-#include "services/ui_assets.h"
 
 namespace quiz {
 
 namespace {
 
-constexpr bool kWhiteBase = true;
-constexpr bool kPlainBase = false;
-constexpr const char* kNoPicture = nullptr;
 constexpr const char* kSwatchName = "colorLayer";
 constexpr int kSwatchZOrder = 2;
 
@@ -18,7 +14,7 @@ constexpr int kSwatchZOrder = 2;
 
 // --- Alphabet -------------------------------------------------------------------
 
-GameQuiz1::GameQuiz1() : QuizScene(1, kPlainBase, ui::kQuizBackground1) {
+GameQuiz1::GameQuiz1() : QuizScene(1) {
     shownLetters.assign(choiceCount(), '\0');
 }
 tt::Ptr<tt::Scene> GameQuiz1::createScene() { return services::sceneWithLayer<GameQuiz1>(); }
@@ -44,13 +40,13 @@ std::string GameQuiz1::replayFile() { return promptName; }
 
 // --- Numbers --------------------------------------------------------------------
 
-GameQuiz2::GameQuiz2() : QuizScene(2, kWhiteBase, ui::kQuizBackground2) {}
+GameQuiz2::GameQuiz2() : QuizScene(2) {}
 tt::Ptr<tt::Scene> GameQuiz2::createScene() { return services::sceneWithLayer<GameQuiz2>(); }
 
 // --- Colours --------------------------------------------------------------------
 
 GameQuiz3::GameQuiz3()
-    : QuizScene(3, kPlainBase, ui::kQuizBackground1), colorTable(catalogue::colourTable()) {}
+    : QuizScene(3), colorTable(catalogue::colourTable()) {}
 tt::Ptr<tt::Scene> GameQuiz3::createScene() { return services::sceneWithLayer<GameQuiz3>(); }
 
 tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
@@ -73,19 +69,19 @@ void GameQuiz3::showItem(int position, int itemNumber) {
 
 // --- Picture quizzes ---------------------------------------------------------------
 
-GameQuiz4::GameQuiz4() : QuizScene(4, kWhiteBase, kNoPicture) {}
+GameQuiz4::GameQuiz4() : QuizScene(4) {}
 tt::Ptr<tt::Scene> GameQuiz4::createScene() { return services::sceneWithLayer<GameQuiz4>(); }
-GameQuiz5::GameQuiz5() : QuizScene(5, kWhiteBase, kNoPicture) {}
+GameQuiz5::GameQuiz5() : QuizScene(5) {}
 tt::Ptr<tt::Scene> GameQuiz5::createScene() { return services::sceneWithLayer<GameQuiz5>(); }
-GameQuiz6::GameQuiz6() : QuizScene(6, kWhiteBase, kNoPicture) {}
+GameQuiz6::GameQuiz6() : QuizScene(6) {}
 tt::Ptr<tt::Scene> GameQuiz6::createScene() { return services::sceneWithLayer<GameQuiz6>(); }
-GameQuiz7::GameQuiz7() : QuizScene(7, kWhiteBase, kNoPicture) {}
+GameQuiz7::GameQuiz7() : QuizScene(7) {}
 tt::Ptr<tt::Scene> GameQuiz7::createScene() { return services::sceneWithLayer<GameQuiz7>(); }
-GameQuiz8::GameQuiz8() : QuizScene(8, kWhiteBase, kNoPicture) {}
+GameQuiz8::GameQuiz8() : QuizScene(8) {}
 tt::Ptr<tt::Scene> GameQuiz8::createScene() { return services::sceneWithLayer<GameQuiz8>(); }
-GameQuiz9::GameQuiz9() : QuizScene(9, kWhiteBase, kNoPicture) {}
+GameQuiz9::GameQuiz9() : QuizScene(9) {}
 tt::Ptr<tt::Scene> GameQuiz9::createScene() { return services::sceneWithLayer<GameQuiz9>(); }
-GameQuiz10::GameQuiz10() : QuizScene(10, kWhiteBase, kNoPicture) {}
+GameQuiz10::GameQuiz10() : QuizScene(10) {}
 tt::Ptr<tt::Scene> GameQuiz10::createScene() { return services::sceneWithLayer<GameQuiz10>(); }
 
 }  // namespace quiz

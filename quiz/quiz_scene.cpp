@@ -4,9 +4,9 @@
 
 #include "services/common.h"
 #include "services/effects_button.h"
+#include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
-#include "shell/home_layer.h"
 
 namespace quiz {
 
@@ -33,10 +33,7 @@ tt::Size winSize() { return tt::Director::getInstance()->getWinSize(); }
 
 }  // namespace
 
-QuizScene::QuizScene(int quizNumber, bool whiteBase, const char* backgroundPicture)
-    : quiz_(catalogue::quiz(quizNumber)),
-      whiteBase_(whiteBase),
-      backgroundPicture_(backgroundPicture) {
+QuizScene::QuizScene(int quizNumber) : quiz_(catalogue::quiz(quizNumber)) {
     itemNames = quiz_.names;
     shownItems.assign(quiz_.choiceCount, 0);
 }
@@ -45,7 +42,7 @@ QuizScene::~QuizScene() = default;
 
 bool QuizScene::init() {
     // The letter and colour quizzes are plain layers: a colour layer that draws nothing.
-    if (!initWithColor(whiteBase_ ? kWhite : kNoColour)) return false;
+    if (!initWithColor(quiz_.whiteBase ? kWhite : kNoColour)) return false;
     initComponents();
     drawComponents();
     setKeyboardEnabled(true);
@@ -98,9 +95,9 @@ void QuizScene::drawComponents() {
 
     playArea->setContentSize(tt::Size(win.width, win.height));
     playArea->setPosition(0, 0);
-    if (backgroundPicture_) {
+    if (*quiz_.backgroundPicture) {
         const tt::Size area = playArea->getContentSize();
-        auto picture = tt::Sprite::create(backgroundPicture_);
+        auto picture = tt::Sprite::create(quiz_.backgroundPicture);
         picture->setPosition(0.5f * area.width, 0.43f * area.height);
         playArea->addChild(picture, kQuizBackgroundZOrder);
     }
@@ -239,7 +236,7 @@ void QuizScene::disAppear() {
 void QuizScene::soundCall(tt::Ref*) { services::toggleEffects(*soundButton); }
 
 void QuizScene::backCall(tt::Ref*) {
-    tt::Director::getInstance()->replaceScene(HomeLayer::createScene());
+    navigation::goHome();
     Common::showInterstitial(1);
 }
 

@@ -18,8 +18,8 @@ namespace quiz {
 
 class QuizScene : public tt::LayerColor {
 public:
-    // `backgroundPicture` is the picture behind the choices, or null for none.
-    QuizScene(int quizNumber, bool whiteBase, const char* backgroundPicture);
+    // Quiz 1..10 of the catalogue, which also gives its base and background picture.
+    explicit QuizScene(int quizNumber);
     ~QuizScene() override;
 
     bool init() override;
@@ -70,8 +70,6 @@ protected:
 
 private:
     const catalogue::Quiz& quiz_;
-    bool whiteBase_;
-    const char* backgroundPicture_;
     bool awaitingPrompt = true;
     tt::Ptr<tt::Menu> choicesMenu_;
 };

@@ -10,10 +10,19 @@ packages=(
   clang libclang-rt-dev
   openjdk-17-jdk-headless
   espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick
+  festival festvox-us-slt-hts pocketsphinx pocketsphinx-en-us
   xvfb xauth fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream
   nodejs npm
 )
+# --web: what scripts/web.sh needs (emcc, Debian's source packages); --browser:
+# what the browser tests need as well.
+for group in "$@"; do
+  case "$group" in
+    --web) packages+=(emscripten dpkg-dev) ;;
+    --browser) packages+=(emscripten dpkg-dev chromium) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

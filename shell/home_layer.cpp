@@ -1,10 +1,8 @@
 #include "shell/home_layer.h"
 
-#include "learn/learning_scenes.h"
-#include "learn/theme_catalogue.h"
-#include "quiz/quiz_factory.h"
 #include "services/common.h"
 #include "services/layer_scene.h"
+#include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
 #include "shell/setting_sceen.h"
@@ -31,6 +29,9 @@ bool HomeLayer::init() {
 }
 
 void HomeLayer::initialiseComponents() {
+    // On purpose, as the game has always done: the music is started twice (the
+    // second start restarts the track) and the screen name keeps its trailing
+    // blank; the host's analytics and the recorded traces rely on both.
     SoundController::playBackGroundMusic(1);
     Common::updateScreenName("new home screen ");
     SoundController::playBackGroundMusic(1);
@@ -115,6 +116,8 @@ void HomeLayer::addSpriteTouchEvents(tt::Sprite* icon) {
         setSwallowsTouches(true);
         if (!tapFlag) return;
         const int tag = icon->getTag();
+        // Stopped and logged here and again in themeIconClicked, on purpose:
+        // the recorded traces have both "Game tag" lines.
         SoundController::stopBackGroundMusic();
         tt::log("Game tag %d", tag);
         themeIconClicked(tag);
@@ -125,14 +128,7 @@ void HomeLayer::addSpriteTouchEvents(tt::Sprite* icon) {
 void HomeLayer::themeIconClicked(int tag) {
     SoundController::stopBackGroundMusic();
     tt::log("Game tag %d", tag);
-    for (const catalogue::Route& route : catalogue::homeRoutes()) {
-        if (route.tag != tag) continue;
-        tt::Ptr<tt::Scene> scene = route.kind == catalogue::Route::Kind::Learn
-                                       ? learn::createLearningScene(route.number)
-                                       : quiz::createQuizScene(route.number);
-        if (scene) tt::Director::getInstance()->replaceScene(scene);
-        return;
-    }
+    navigation::openActivity(tag);
 }
 
 void HomeLayer::settingCall(tt::Ref*) {

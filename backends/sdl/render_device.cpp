@@ -12,7 +12,7 @@
 
 namespace tt_sdl {
 
-// [SECTION] Libraries
+// --- Libraries ---------------------------------------------------------------------------
 
 void initImageAndTextLibraries() {
     static bool done = false;
@@ -24,7 +24,7 @@ void initImageAndTextLibraries() {
     }
 }
 
-// [SECTION] Textures
+// --- Textures ----------------------------------------------------------------------------
 
 namespace {
 
@@ -219,7 +219,7 @@ SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
     return scaled_;
 }
 
-// [SECTION] Device
+// --- Device ------------------------------------------------------------------------------
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) {
     initImageAndTextLibraries();
@@ -320,6 +320,20 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::loadImage(const std::string& path)
     SDL_Surface* decoded = png ? IMG_LoadPNG_RW(memory) : IMG_LoadJPG_RW(memory);
     SDL_RWclose(memory);
     return makeTexture(decoded);
+}
+
+std::shared_ptr<tt::Texture> SdlRenderDevice::createTexture(int width, int height,
+                                                            const std::vector<uint8_t>& rgba) {
+    if (!renderer_ || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return nullptr;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!view) return nullptr;
+    // makeTexture takes a surface of its own: copy the pixels out of the caller's buffer.
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(view);
+    return makeTexture(copy);
 }
 
 TTF_Font* SdlRenderDevice::font(const std::string& path, int pointSize) {

@@ -559,6 +559,7 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 bool Sprite::initWithFile(const std::string& file) {
     file_ = file;
+    lookedUpAt_ = FileUtils::instance().arrivals();
     texture_ = file.empty() ? nullptr : TextureCache::instance().image(file);
     contentSize_ = texture_ ? Size(static_cast<float>(texture_->width()),
                                    static_cast<float>(texture_->height()))
@@ -569,6 +570,7 @@ bool Sprite::initWithFile(const std::string& file) {
 void Sprite::setTexture(const std::string& file) { initWithFile(file); }
 
 void Sprite::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
+    if (!texture_ && !file_.empty() && lookedUpAt_ != FileUtils::instance().arrivals()) initWithFile(file_);
     if (!texture_ || opacity == 0) return;
     renderer.drawQuad(texture_.get(), world, contentSize_,
                       Color4B(color_.r, color_.g, color_.b, opacity));

@@ -114,19 +114,44 @@ void Renderer::drawQuad(const Texture* texture, const Transform& world, const Si
     ++quads_;
 }
 
+std::vector<uint8_t> softDotPixels(int side) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(side) * static_cast<size_t>(side) * 4, 255);
+    const float r = side * 0.5f;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float dx = (x + 0.5f - r) / r, dy = (y + 0.5f - r) / r;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            // Solid to 45 % of the radius, then a smoothstep down to nothing at the rim.
+            const float t = std::min(1.0f, std::max(0.0f, (1.0f - d) / 0.55f));
+            const float a = t * t * (3 - 2 * t);
+            rgba[(static_cast<size_t>(y) * side + x) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
+    }
+    return rgba;
+}
+
 void Renderer::drawSquares(const Transform& world, const std::vector<Vec2>& centres,
                            const std::vector<float>& sizes, const std::vector<Color4B>& colours) {
     size_t n = std::min(centres.size(), std::min(sizes.size(), colours.size()));
     if (n == 0) return;
+    if (!dotAsked_) {
+        dotAsked_ = true;
+        constexpr int kDotSide = 32;
+        dot_ = device_.createTexture(kDotSide, kDotSide, softDotPixels(kDotSide));
+    }
+    // A round dot covers less than its square: drawn a little larger it looks as big.
+    const float grow = dot_ ? 1.4f : 1.0f;
+    static const float kUs[4] = {0, 1, 1, 0}, kVs[4] = {1, 1, 0, 0};
     vertices_.resize(n * 4);
     indices_.resize(n * 6);
     for (size_t i = 0; i < n; ++i) {
-        float h = sizes[i] * 0.5f;
+        float h = sizes[i] * 0.5f * grow;
         Vec2 c = centres[i];
         const Vec2 corners[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
         for (size_t k = 0; k < 4; ++k) {
             Vec2 p = toPixels(world.apply(corners[k]));
-            vertices_[i * 4 + k] = Vertex{detail::finiteOr(p.x), detail::finiteOr(p.y), 0, 0, colours[i]};
+            vertices_[i * 4 + k] =
+                Vertex{detail::finiteOr(p.x), detail::finiteOr(p.y), kUs[k], kVs[k], colours[i]};
         }
         int base = static_cast<int>(i * 4);
         int* idx = &indices_[i * 6];
@@ -138,7 +163,7 @@ void Renderer::drawSquares(const Transform& world, const std::vector<Vec2>& cent
         idx[5] = base + 3;
     }
     if (!started_) startDeviceFrame(nullptr, nullptr);
-    device_.drawTriangles(nullptr, vertices_.data(), static_cast<int>(n * 4), indices_.data(),
+    device_.drawTriangles(dot_.get(), vertices_.data(), static_cast<int>(n * 4), indices_.data(),
                           static_cast<int>(n * 6));
     quads_ += static_cast<int>(n);
 }

@@ -257,6 +257,42 @@ TEST_F(LookTest, SpriteTakesItsPicturesSizeAndMissingOrBrokenFilesGiveEmptySprit
     EXPECT_EQ(bg->getFileName(), "theme_1.png");
 }
 
+// A page fetches its pictures while the game runs: a sprite made before its
+// file arrived shows it once the arrival is noted, and only then.
+TEST_F(LookTest, SpriteMadeBeforeItsFileArrivedShowsItAfterTheArrival) {
+    auto& device = useDevice();
+    auto layer = runSceneWithLayer();
+    std::vector<std::string> asked;
+    FileUtils::instance().setMissingListener([&](const std::string& name) { asked.push_back(name); });
+    addImage("here.png", 10, 10);
+    auto here = Sprite::create("here.png");
+    auto late = Sprite::create("late.png");
+    auto never = Sprite::create("never.png");
+    EXPECT_EQ(asked, (std::vector<std::string>{"late.png", "never.png"})) << "only misses are told";
+    layer->addChild(late);
+    layer->addChild(never);
+    director().drawScene();
+    EXPECT_TRUE(device.draws.empty());
+
+    addImage("late.png", 40, 30);
+    director().drawScene();
+    EXPECT_TRUE(device.draws.empty()) << "looked up again before any arrival was noted";
+
+    FileUtils::instance().noteFilesAdded();
+    director().drawScene();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_TRUE(late->isFound());
+    EXPECT_EQ(late->getContentSize(), Size(40, 30));
+    EXPECT_FALSE(never->isFound());
+    EXPECT_EQ(asked.back(), "never.png");
+    FileUtils::instance().setMissingListener(nullptr);
+
+    int loads = device_->loads;
+    director().drawScene();  // nothing new arrived: no more look-ups or decodes
+    EXPECT_EQ(device_->loads, loads);
+    EXPECT_EQ(device.draws.size(), 1u);
+}
+
 TEST_F(LookTest, SpriteIsDrawnAtItsPlaceUnderTheNoBorderScale) {
     auto& device = useDevice();
     device.width = 1536;
@@ -264,7 +300,7 @@ TEST_F(LookTest, SpriteIsDrawnAtItsPlaceUnderTheNoBorderScale) {
     addImage("logo.png", 100, 50);
     auto view = make<View>("t", Size(1536, 2048));
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::NO_BORDER);
-    director().setOpenGLView(view);
+    director().setView(view);
     auto layer = runSceneWithLayer();
     auto logo = Sprite::create("logo.png");
     logo->setPosition(384, 512);

@@ -16,6 +16,8 @@
 
 #include "sdl/png_writer.h"
 #include "sdl/software_render_device.h"
+#include "tt/presentation.h"
+#include "tt/renderer.h"
 #include "tt/services.h"
 
 namespace fs = std::filesystem;
@@ -449,6 +451,56 @@ TEST_F(SdlRenderTest, ManyFlatQuadsInOneCallEachLandInPlace) {
         EXPECT_RGBA(pixelAt(device, i * 10 + 1, 5), 0, 0, 0, 255, 0);
         EXPECT_RGBA(pixelAt(device, i * 10 + 9, 5), 0, 0, 0, 255, 0);
     }
+}
+
+// Particles through the engine's renderer: soft round dots in the particle's colour,
+// not squares (a square's corners would be as bright as its middle).
+TEST_F(SdlRenderTest, ParticlesAreSoftRoundDots) {
+    SoftwareRenderDevice device(80, 40);
+    tt::Renderer renderer(device);
+    tt::Presentation view;
+    view.frame = tt::Size(80, 40);
+    view.origin = tt::Vec2(0, 40);  // design (0, 0) at the lower left
+    view.designArea = tt::Rect(0, 0, 80, 40);
+    renderer.setPresentation(view);
+    renderer.begin(Color4B(0, 0, 0, 255));
+    // Design space has its origin at the lower left: (20, 20) and (60, 20) are the middles.
+    renderer.drawSquares(tt::Transform{}, {tt::Vec2(20, 20), tt::Vec2(60, 20)}, {24, 24},
+                         {Color4B(255, 128, 0, 255), Color4B(0, 200, 255, 128)});
+    renderer.end();
+    EXPECT_RGBA(pixelAt(device, 20, 20), 255, 128, 0, 255, 6);  // solid, in its colour
+    EXPECT_RGBA(pixelAt(device, 60, 20), 0, 100, 128, 255, 6);  // translucent: half over black
+    for (int cx : {20, 60}) {
+        SCOPED_TRACE(cx);
+        // The corners of the drawn square stay dark; the rim fades.
+        EXPECT_RGBA(pixelAt(device, cx - 15, 5), 0, 0, 0, 255, 4);
+        EXPECT_RGBA(pixelAt(device, cx + 15, 35), 0, 0, 0, 255, 4);
+        const Rgba middle = pixelAt(device, cx, 20), rim = pixelAt(device, cx + 14, 20);
+        EXPECT_LT(rim.r + rim.g + rim.b, (middle.r + middle.g + middle.b) / 2);
+    }
+}
+
+TEST(SoftDot, OpaqueMiddleFadingToAClearRim) {
+    const int side = 32;
+    const std::vector<uint8_t> dot = tt::softDotPixels(side);
+    ASSERT_EQ(dot.size(), static_cast<size_t>(side * side * 4));
+    auto alpha = [&](int x, int y) { return dot[(static_cast<size_t>(y) * side + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(16, 16), 255);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_LE(alpha(31, 16), 8);  // the last pixel before the rim
+    // Falls off steadily from the middle out, the same in every direction.
+    for (int x = 17; x < 31; ++x) EXPECT_LE(alpha(x, 16), alpha(x - 1, 16)) << x;
+    EXPECT_EQ(alpha(24, 16), alpha(16, 24));
+    EXPECT_EQ(alpha(24, 16), alpha(7, 16));
+    for (size_t i = 0; i < dot.size(); i += 4) ASSERT_EQ(dot[i] & dot[i + 1] & dot[i + 2], 255) << "white";
+}
+
+TEST_F(SdlRenderTest, MadeTexturesRefuseWrongSizes) {
+    SoftwareRenderDevice device(8, 8);
+    EXPECT_NE(device.createTexture(4, 4, std::vector<uint8_t>(64, 255)), nullptr);
+    EXPECT_EQ(device.createTexture(4, 4, std::vector<uint8_t>(60, 255)), nullptr);
+    EXPECT_EQ(device.createTexture(0, 4, {}), nullptr);
+    EXPECT_EQ(device.createTexture(-4, -4, std::vector<uint8_t>(64, 255)), nullptr);
 }
 
 TEST_F(SdlRenderTest, ClipsNestAndIntersect) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "learn/theme_catalogue.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "learn/theme_catalogue.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "tools/content/pack_build.h"
 #include "tools/content/pack_check.h"
 #include "tools/content/pack_plan.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +31,7 @@ namespace pack {
 namespace {
 
 // Bumped when a recipe changes in a way its text does not show.
-constexpr const char* kRecipeVersion = "tumbletot-content recipes 1";
+constexpr const char* kRecipeVersion = "tumbletot-content recipes 2";
 
 std::uint64_t fnv1a(const std::string& data, std::uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : data) {
@@ -67,6 +68,7 @@ std::string recipeKey(const Job& job, const std::string& fontsHash) {
         for (const auto& a : step) key += " " + a;
         key += "\n";
     }
+    if (!job.speak.empty()) key += "voice\n" + job.voiceSetup + "speak " + job.speak + "\n";
     key += "result " + job.result + (job.toJpeg ? " jpeg" : "") + "\n";
     if (!job.copyFrom.empty()) key += "copy " + hashHex(readFile(job.copyFrom)) + "\n";
     return hashHex(key);
@@ -92,6 +94,16 @@ bool pngToJpeg(const std::string& png, const std::string& jpg, std::string* erro
     return status == 0;
 }
 
+// Text inside a Scheme string literal.
+std::string schemeString(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c == '\n' ? ' ' : c;
+    }
+    return out;
+}
+
 std::string tail(const std::string& path) {
     try {
         std::string log = readFile(path);
@@ -104,11 +116,85 @@ std::string tail(const std::string& path) {
     }
 }
 
+// Checks a rendered voice (16-bit PCM WAV) and levels it in place: the loud part of
+// the speech (10 ms windows within 20 dB of the loudest) to kVoiceLevelDb RMS, the peak
+// kept below -1 dBFS. Returns "" or what is wrong; a full-scale sample means the
+// synthesiser overflowed and the render is clipped.
+std::string levelVoice(const std::string& path) {
+    std::string wav = readFile(path);
+    if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0)
+        return "not a WAV file";
+    auto le = [&](size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(wav[at + i]);
+        return v;
+    };
+    int bits = 0, rate = 0;
+    size_t begin = 0, end = 0;
+    for (size_t at = 12; at + 8 <= wav.size();) {
+        const std::uint32_t size = le(at + 4, 4);
+        if (wav.compare(at, 4, "fmt ") == 0 && at + 24 <= wav.size()) {
+            rate = static_cast<int>(le(at + 12, 4));
+            bits = static_cast<int>(le(at + 22, 2));
+        }
+        if (wav.compare(at, 4, "data") == 0) {
+            begin = at + 8;
+            end = std::min<size_t>(wav.size(), begin + size);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (bits != 16 || rate <= 0 || end <= begin) return "no 16-bit sound data";
+    std::vector<double> samples;
+    for (size_t i = begin; i + 1 < end; i += 2) {
+        const auto v = static_cast<std::int16_t>(le(i, 2));
+        if (v == 32767 || v == -32768)
+            return "reaches full scale (clipped) at " + std::to_string((i - begin) / 2) + " of " +
+                   std::to_string((end - begin) / 2) + " samples: give it another rate";
+        samples.push_back(v / 32768.0);
+    }
+    const size_t window = static_cast<size_t>(rate / 100);
+    std::vector<double> power;
+    double loudest = 0, peak = 0;
+    for (size_t i = 0; i + window <= samples.size(); i += window) {
+        double sum = 0;
+        for (size_t k = i; k < i + window; ++k) sum += samples[k] * samples[k];
+        power.push_back(sum / window);
+        loudest = std::max(loudest, power.back());
+    }
+    for (double v : samples) peak = std::max(peak, std::fabs(v));
+    double sum = 0;
+    int counted = 0;
+    for (double p : power)
+        if (p >= loudest * 0.01) sum += p, ++counted;
+    if (counted == 0 || sum <= 0) return "silent";
+    const double rms = std::sqrt(sum / counted);
+    const double gain = std::min(std::pow(10.0, kVoiceLevelDb / 20) / rms, std::pow(10.0, -1.0 / 20) / peak);
+    for (size_t n = 0; n < samples.size(); ++n) {
+        const long v = std::lround(samples[n] * gain * 32768.0);
+        const auto clamped = static_cast<std::int16_t>(std::clamp(v, -32767L, 32767L));
+        wav[begin + 2 * n] = static_cast<char>(clamped & 0xFF);
+        wav[begin + 2 * n + 1] = static_cast<char>((clamped >> 8) & 0xFF);
+    }
+    writeFile(path, wav);
+    return "";
+}
+
 // Runs one job in its work folder; returns "" or the reason it failed.
-std::string runJob(const Job& job, const fs::path& work, const fs::path& target) {
+// A batched voice is already rendered, at `spoken`.
+std::string runJob(const Job& job, const fs::path& work, const fs::path& target, const fs::path& spoken) {
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work);
+    if (!job.speak.empty()) {
+        if (!fs::exists(spoken))
+            return "the synthesiser made no sound for \"" + job.speak + "\" (its log: " +
+                   (spoken.parent_path() / "batch-*.log").string() + ")";
+        fs::rename(spoken, work / "speech.wav", ec);
+        if (ec) return "cannot take the rendered voice: " + ec.message();
+        const std::string problem = levelVoice((work / "speech.wav").string());
+        if (!problem.empty()) return "the voice for \"" + job.speak + "\": " + problem;
+    }
     fs::create_directories(target.parent_path());
     const fs::path staged = target.string() + ".part";
     if (!job.copyFrom.empty()) {
@@ -163,6 +249,8 @@ void writeLicences(const Sources& sources, const fs::path& out) {
     writeIfChanged(dir / "Fredoka-OFL-1.1.txt", readFile(nm + "@expo-google-fonts/fredoka/LICENSE_FONT"));
     writeIfChanged(dir / "PermanentMarker-Apache-2.0.txt",
                    readFile(nm + "@expo-google-fonts/permanent-marker/LICENSE_FONT"));
+    for (const char* voice : {"festival.txt", "festvox-us-slt-hts.txt", "festlex-cmu.txt"})
+        writeIfChanged(dir / voice, readFile(sources.dir + "/licenses/" + voice));
     writeIfChanged(dir / "README.txt", readFile(sources.dir + "/licenses/README.txt"));
 }
 
@@ -228,6 +316,41 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
             todo.push_back(i);
     }
 
+    // Voices first, many to a synthesiser process: starting festival costs far more
+    // than one short text.
+    const fs::path voices = stateDir / "voices";
+    auto voiceFile = [&](size_t job) { return voices / (std::to_string(job) + ".wav"); };
+    {
+        std::vector<size_t> speaking;
+        for (size_t i : todo)
+            if (!jobs[i].speak.empty()) speaking.push_back(i);
+        std::error_code ec;
+        fs::remove_all(voices, ec);
+        fs::create_directories(voices);
+        // Batches of one set-up each, spread over the workers.
+        std::stable_sort(speaking.begin(), speaking.end(),
+                         [&](size_t a, size_t b) { return jobs[a].voiceSetup < jobs[b].voiceSetup; });
+        const size_t batches = std::min<size_t>(speaking.size(), static_cast<size_t>(std::max(1, options.workers)));
+        std::vector<std::thread> pool;
+        for (size_t b = 0; b < batches; ++b) {
+            pool.emplace_back([&, b] {
+                std::string script, setup;
+                for (size_t k = b; k < speaking.size(); k += batches) {
+                    const Job& job = jobs[speaking[k]];
+                    if (job.voiceSetup != setup) script += setup = job.voiceSetup;
+                    script += "(utt.save.wave (utt.synth (Utterance Text \"" + schemeString(job.speak) + "\")) \"" +
+                              schemeString(voiceFile(speaking[k]).string()) + "\" 'riff)\n";
+                }
+                const fs::path file = voices / ("batch-" + std::to_string(b) + ".scm");
+                writeFile(file, script);
+                // A failed batch shows as missing voices, each named by its job.
+                runProcess({"festival", "-b", file.string()}, voices.string(),
+                           (voices / ("batch-" + std::to_string(b) + ".log")).string());
+            });
+        }
+        for (auto& t : pool) t.join();
+    }
+
     // Largest jobs (music, info pictures) first, so that the pool ends together.
     std::stable_sort(todo.begin(), todo.end(), [&](size_t a, size_t b) {
         return jobs[a].steps.size() > jobs[b].steps.size();
@@ -241,8 +364,8 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
             const size_t n = next.fetch_add(1);
             if (n >= todo.size()) return;
             const Job& job = jobs[todo[n]];
-            const std::string error =
-                runJob(job, stateDir / "work" / std::to_string(todo[n]), out / job.relativePath);
+            const std::string error = runJob(job, stateDir / "work" / std::to_string(todo[n]),
+                                             out / job.relativePath, voiceFile(todo[n]));
             std::lock_guard<std::mutex> guard(lock);
             if (error.empty()) {
                 done[todo[n]] = true;
@@ -271,6 +394,7 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
     writeLicences(sources, out);
     std::error_code ec;
     fs::remove_all(stateDir / "work", ec);
+    if (report.failures.empty()) fs::remove_all(voices, ec);
     return report;
 }
 

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "learn/theme_catalogue.h"
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "tools/content/content_data.h"
 
 namespace fs = std::filesystem;

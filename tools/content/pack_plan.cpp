@@ -23,14 +23,15 @@ constexpr Size kBigPicture{360, 380};    // in the 550 x 600 panel, clear of pre
 constexpr Size kQuizPicture{150, 150};   // shown at scale 1.5 in the six-slot grid
 constexpr Size kInfoPicture{768, 420};   // taller than the 0.2 H band, so it scrolls
 constexpr Size kHomeIcon{180, 130};      // shown at 1.5 in two columns 0.4 W apart, rows 0.23 H apart
-// Strip thumbnails: the strip's rows are placed from the first thumbnail's size.
+// Strip thumbnails: the strip's rows are placed from the first thumbnail's size, so the
+// size decides where the rows fall; these centre the rows in the 768 x 0.2 H strip.
 Size thumbnailSize(int theme) {
     switch (theme) {
-        case 1: return {70, 60};    // 9 per row from 1.2 w; rows at 2.7, 1.7, 0.7 h inside 0.2 H
-        case 2: return {80, 62};    // 7 per row from 1.5 w
-        case 9: return {100, 80};   // 6 per row from w; rows at 1.8, 0.8 h
-        case 10: return {110, 80};  // 4 per row from 1.6 w, steps of 1.2 w
-        default: return {80, 62};
+        case 1: return {62, 60};   // rows of 9, 9, 8: 105..663, 124..620; rows at 2.7, 1.7, 0.7 h
+        case 2: return {70, 60};   // rows of 7, 7, 6: 140..630, 175..595
+        case 9: return {85, 79};   // rows of 6: 128..638; rows at 1.8, 0.8 h
+        case 10: return {85, 79};  // steps of 1.2 w, rows of 4 and 3: 196..587, 230..519
+        default: return {70, 60};
     }
 }
 
@@ -49,8 +50,32 @@ std::string upper(std::string s) {
 
 const catalogue::Theme& themeOf(const content::RequiredFile& f) { return catalogue::theme(f.theme); }
 
-// Speech settings: a clear, slow, friendly voice.
-const char* kVoice = "en-us+f3";
+// Speech: festival's US English HTS voice, a little slower than its own pace
+// (at its own pace a few short letters reach full scale inside the synthesiser).
+const char* kVoice = "voice_cmu_us_slt_arctic_hts";
+const char* kVoiceParams = "cmu_us_slt_arctic_hts::hts_engine_params";
+const char* kVoiceLicence = "BSD-style (festival, CSTR; slt voice, CMU and NITech): see LICENSES";
+constexpr double kRate = 0.9;
+constexpr double kLeadIn = 0.1;  // seconds of silence before the first sound
+
+// Festival reads a bare capital "A" as the article; letter names are spelled as said.
+std::string festivalText(const std::string& written) {
+    std::string out, token;
+    auto flush = [&] {
+        out += token == "A" ? "ay" : token;
+        token.clear();
+    };
+    for (char c : written) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '\'' || c == '-') {
+            token += c;
+        } else {
+            flush();
+            out += c;
+        }
+    }
+    flush();
+    return out;
+}
 
 std::string noteFrequency(const std::string& name) {
     static const std::string letters = "C D EF G A B";
@@ -97,7 +122,14 @@ Sources locateSources(const std::string& dir) {
 
 Planner::Planner(const Sources& sources)
     : sources_(sources), data_(sources.dir), art_(sources.dir),
-      measure_(std::make_unique<TextMeasure>(sources.roundFont)) {}
+      measure_(std::make_unique<TextMeasure>(sources.roundFont)) {
+    const std::string lexicon = sources.dir + "/festival-lexicon.scm";
+    if (fs::exists(lexicon)) lexicon_ = readFile(lexicon);
+    const std::string rates = sources.dir + "/voice-rates.tsv";
+    if (fs::exists(rates))
+        for (const auto& row : readTsv(rates))
+            if (row.size() >= 2) voiceRates_[row[0]] = std::stod(row[1]);
+}
 
 Planner::~Planner() = default;
 
@@ -175,23 +207,26 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
 
 Job Planner::speech(const content::RequiredFile& f, const std::string& words, int speed, int pitch,
                     const std::string& how) const {
+    (void)pitch;  // the HTS voice keeps its own pitch
     Job job;
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
-    const bool ssml = words.find('<') != std::string::npos;
-    Argv speak = {"espeak-ng", "-v", kVoice, "-s", std::to_string(speed), "-p", std::to_string(pitch)};
-    if (ssml) speak.push_back("-m");
-    speak.insert(speak.end(), {"-w", "speech.wav", words});
-    job.steps.push_back(speak);
-    // Same loudness for every voice file; a little air before and after.
-    job.steps.push_back({"sox", "-R", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "gain",
-                         "-n", "-3", "pad", "0.05", "0.15"});
+    // Slower than the voice's own pace for small listeners; speed 125 is the plain rate.
+    double rate = std::round(kRate * std::max(60, speed) / 125.0 * 100) / 100;
+    if (auto it = voiceRates_.find(words); it != voiceRates_.end()) rate = it->second;
+    job.speak = festivalText(words);
+    job.voiceSetup = "(" + std::string(kVoice) + ")\n" + lexicon_ + "(set! hts_engine_params (append " + kVoiceParams +
+                     " (list '(\"-r\" " + num(rate) + "))))\n";
+    // The build levels every voice to one loudness; here only the format and a lead-in
+    // so the mixer never cuts the first sound.
+    job.steps.push_back({"sox", "-R", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "pad",
+                         num(kLeadIn), "0.15"});
     job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "voice.wav", "voice.mp3"});
     job.result = "voice.mp3";
-    job.source = "espeak-ng voice " + std::string(kVoice);
-    job.licence = kOwnLicence;
-    job.how = how + ": espeak-ng -s " + std::to_string(speed) + " -p " + std::to_string(pitch) +
-              ", normalised with sox, MP3 with lame (mono 64 kbit/s)";
+    job.source = std::string("festival voice ") + kVoice + " (festvox-us-slt-hts)";
+    job.licence = kVoiceLicence;
+    job.how = how + ": festival " + kVoice + ", rate " + num(rate) + ", speech levelled to " +
+              num(kVoiceLevelDb) + " dBFS RMS, lead-in " + num(kLeadIn) + " s with sox, MP3 with lame (mono 64 kbit/s)";
     return job;
 }
 
@@ -275,20 +310,22 @@ Svg Planner::letterCard(int item, bool big) const {
     if (!big) {
         const Size s = thumbnailSize(1);
         Svg svg(s.w, s.h);
-        svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 12, "#FFFFFF", colour, 3));
-        svg.add(text(s.w / 2.0, s.h * 0.72, 38, upper(letter) + "<tspan fill=\"" + darker(colour, 0.75) +
-                                                     "\">" + letter + "</tspan>",
-                     colour, "middle", kRoundFont, 700));
+        svg.add(roundedCard(2.5, 2.5, s.w - 5, s.h - 5, 12, "#FFFFFF", colour, 3));
+        // Wide pairs ("Mm", "Ww") shrink to stay clear of the border.
+        svg.add(text(s.w / 2.0, s.h * 0.72, fit(upper(letter) + letter, 36, s.w - 20),
+                     upper(letter) + "<tspan fill=\"" + darker(colour, 0.75) + "\">" + letter + "</tspan>", colour,
+                     "middle", kRoundFont, 700));
         return svg;
     }
     const ItemData* data = data_.item(theme.key, letter);
     if (!data) throw std::runtime_error("items.tsv has no row for alphabet / " + letter);
     Svg svg(kBigPicture.w, kBigPicture.h);
     svg.add(roundedCard(4, 4, kBigPicture.w - 8, kBigPicture.h - 8, 36, pastelColour(item - 1), colour, 6));
-    svg.add(text(kBigPicture.w / 2.0, 140, 140,
+    // The letters' descenders (g, j, p, q, y) end above the picture.
+    svg.add(text(kBigPicture.w / 2.0, 126, 128,
                  upper(letter) + " <tspan fill=\"" + darker(colour, 0.7) + "\">" + letter + "</tspan>", colour,
                  "middle", kRoundFont, 700, "stroke=\"#FFFFFF\" stroke-width=\"6\" paint-order=\"stroke\""));
-    svg.add(art_.place(data->art, (kBigPicture.w - 150) / 2.0, 160, 150));
+    svg.add(art_.place(data->art, (kBigPicture.w - 140) / 2.0, 172, 140));
     // The example word, its letter picked out.
     std::string word = data->caption, spans;
     size_t at = word.find(letter[0]);
@@ -305,8 +342,8 @@ Svg Planner::numberCard(int n, bool big) const {
     if (!big) {
         const Size s = thumbnailSize(2);
         Svg svg(s.w, s.h);
-        svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 14, "#FFFFFF", colour, 3));
-        svg.add(text(s.w / 2.0, s.h * 0.74, 42, digits, colour, "middle", kRoundFont, 700));
+        svg.add(roundedCard(2.5, 2.5, s.w - 5, s.h - 5, 14, "#FFFFFF", colour, 3));
+        svg.add(text(s.w / 2.0, s.h * 0.74, fit(digits, 40, s.w - 20), digits, colour, "middle", kRoundFont, 700));
         return svg;
     }
     Svg svg(kBigPicture.w, kBigPicture.h);
@@ -338,10 +375,10 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
     if (!big) {
         const Size s = thumbnailSize(themeNumber);
         Svg svg(s.w, s.h);
-        svg.add(roundedCard(1, 1, s.w - 2, s.h - 2, 14, "#FFFFFF", colour, 3));
-        svg.add(roundedCard(1, 1, s.w - 2, 18, 9, colour, colour, 0));
+        svg.add(roundedCard(2.5, 2.5, s.w - 5, s.h - 5, 14, "#FFFFFF", colour, 3));
+        svg.add(roundedCard(2.5, 2.5, s.w - 5, 18, 9, colour, colour, 0));
         const std::string label = capitalised(name);
-        svg.add(text(s.w / 2.0, s.h * 0.8, fit(label, 34, s.w - 12), label, darker(colour, 0.8), "middle",
+        svg.add(text(s.w / 2.0, s.h * 0.78, fit(label, 32, s.w - 20), label, darker(colour, 0.8), "middle",
                      kRoundFont, 700));
         return svg;
     }
@@ -366,8 +403,8 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         svg.add(text(kBigPicture.w / 2.0, 170, 30, "day " + std::to_string(item) + " of the week", "#5A5A5A"));
         for (int d = 1; d <= 7; ++d) {
             bool lit = d == item;
-            double x = 36 + (d - 1) * 48, y = 248;
-            svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 25 : 21) +
+            double x = kBigPicture.w / 2.0 + (d - 4) * 46, y = 248;  // clear of the card's border
+            svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 23 : 20) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
             std::string initial = upper(theme.nameOf(d).substr(0, 1));
@@ -424,7 +461,19 @@ Svg Planner::infoPicture(const std::string& themeKey, const std::string& name, c
             svg.add(text(x + 50, y + i * lineGap, factSize, escapeXml(lines[i]), "#3C3C3C", "start", kRoundFont, 500));
         return lines.size();
     };
-    factBlock(0, 210, 124, W - 230);
+    factBlock(0, 210, 124, W - 300);
+    // The band shows the top 0.2 H (204 units) first: a fading edge and an arrow there
+    // tell that the picture scrolls to two more facts.
+    svg.add("<defs><linearGradient id=\"more\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
+            "stop-color=\"" + colour + "\" stop-opacity=\"0\"/><stop offset=\"1\" stop-color=\"" + colour +
+            "\" stop-opacity=\"0.35\"/></linearGradient></defs>");
+    svg.add("<rect x=\"12\" y=\"170\" width=\"" + num(W - 24) + "\" height=\"34\" fill=\"url(#more)\"/>");
+    svg.add("<circle cx=\"" + num(W - 56) + "\" cy=\"168\" r=\"24\" fill=\"" + colour +
+            "\" stroke=\"#FFFFFF\" stroke-width=\"4\"/>");
+    svg.add("<path d=\"M" + num(W - 67) + " 163 L" + num(W - 56) + " 175 L" + num(W - 45) +
+            " 163\" fill=\"none\" stroke=\"#FFFFFF\" stroke-width=\"5\" stroke-linecap=\"round\" "
+            "stroke-linejoin=\"round\"/>");
+    svg.add(text(W - 90, 176, 22, "more", darker(colour, 0.8), "end", kRoundFont, 700));
     svg.add("<path d=\"M40 214 H" + num(W - 40) + "\" stroke=\"" + colour +
             "\" stroke-width=\"3\" stroke-dasharray=\"10 10\" stroke-linecap=\"round\"/>");
     factBlock(1, 40, 262, W - 70);
@@ -466,8 +515,10 @@ Job Planner::itemPicture(const content::RequiredFile& f) const {
 Job Planner::itemSound(const content::RequiredFile& f) const {
     std::string name;
     const ItemData& data = itemData(f, &name);
-    const int speed = themeOf(f).number == 1 ? 110 : 125;
-    return speech(f, data.spoken, speed, 55, "says \"" + data.spoken + "\"");
+    const bool letter = themeOf(f).number == 1;
+    // A letter is said with the card's example word: "A is for apple".
+    const std::string said = letter && !data.caption.empty() ? data.spoken + " is for " + data.caption : data.spoken;
+    return speech(f, said, 125, 55, "says \"" + said + "\"");
 }
 
 Job Planner::prompt(const content::RequiredFile& f) const {

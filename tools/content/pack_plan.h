@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/svg_art.h"
 
 namespace pack {
 
 using Argv = std::vector<std::string>;
+
+// Loudness of the spoken parts of every voice file (the build levels each render to it).
+inline constexpr double kVoiceLevelDb = -18;
 
 struct Job {
     content::RequiredFile required;
@@ -23,6 +26,10 @@ struct Job {
     std::string result;                     // the step output that becomes the file
     bool toJpeg = false;                    // result is a PNG to re-encode as JPEG
     std::string copyFrom;                   // or: a file copied as it is
+    // Batched speech: the text is rendered, with many others in one synthesiser
+    // process, into "speech.wav" of the work folder before the steps run.
+    std::string speak;                      // what the synthesiser is given
+    std::string voiceSetup;                 // the synthesiser's set-up (voice, lexicon, rate)
     // Manifest columns.
     std::string source, licence, how;
 };
@@ -73,6 +80,8 @@ private:
     ContentData data_;
     ArtLibrary art_;
     std::unique_ptr<TextMeasure> measure_;
+    std::string lexicon_;  // festival lexicon entries (content-src/festival-lexicon.scm)
+    std::map<std::string, double> voiceRates_;  // content-src/voice-rates.tsv
 };
 
 }  // namespace pack

@@ -18,8 +18,9 @@ Svg roundButton(double size, const std::string& face, const std::string& symbol)
     Svg svg(size, size);
     const double s = size / 100.0;
     std::string g = "<g transform=\"scale(" + num(s) + ")\">";
-    g += "<circle cx=\"50\" cy=\"53\" r=\"46\" fill=\"" + darker(face, 0.68) + "\"/>";
-    g += "<circle cx=\"50\" cy=\"49\" r=\"46\" fill=\"" + face + "\" stroke=\"#FFFFFF\" stroke-width=\"4\"/>";
+    // Rim and face end 2 units inside the square, clear of its edge at any size.
+    g += "<circle cx=\"50\" cy=\"53\" r=\"45\" fill=\"" + darker(face, 0.68) + "\"/>";
+    g += "<circle cx=\"50\" cy=\"49.5\" r=\"45\" fill=\"" + face + "\" stroke=\"#FFFFFF\" stroke-width=\"4\"/>";
     g += "<ellipse cx=\"50\" cy=\"28\" rx=\"28\" ry=\"12\" fill=\"#FFFFFF\" fill-opacity=\"0.25\"/>";
     g += "<g transform=\"translate(0 -1)\">" + symbol + "</g></g>";
     svg.add(g);
@@ -58,20 +59,44 @@ const std::string kWhite = "#FFFFFF";
 const std::string kDisabledFace = "#B4B4B4";
 const std::string kDisabledSymbol = "#E6E6E6";
 
-// Sky, hills and clouds, drawn calm so that pictures stand out.
-Svg backdrop(double w, double h, const std::string& skyTop, const std::string& skyBottom, bool sun) {
+// A burst of narrow rays, deep and pale blue in turn, fading out from (cx, cy): any
+// colour, light or dark, drawn on it has rays of the other kind beside each stroke.
+std::string burst(double cx, double cy, double rx, double ry) {
+    std::string rays;
+    const int count = 96;
+    for (int i = 0; i < count; i += 2) {
+        const double a0 = 2 * M_PI * i / count, a1 = 2 * M_PI * (i + 1) / count, r = rx * 1.5;
+        rays += "M" + num(cx) + " " + num(cy) + " L" + num(cx + r * std::cos(a0)) + " " + num(cy + r * std::sin(a0)) +
+                " L" + num(cx + r * std::cos(a1)) + " " + num(cy + r * std::sin(a1)) + " Z ";
+    }
+    // An ellipse around the label, opaque in its middle, fading at its rim.
+    return "<defs><radialGradient id=\"burstFade\" cx=\"0\" cy=\"0\" r=\"1\" gradientUnits=\"userSpaceOnUse\" "
+           "gradientTransform=\"translate(" + num(cx) + " " + num(cy) + ") scale(" + num(rx) + " " + num(ry) + ")\">"
+           "<stop offset=\"0.62\" stop-color=\"#FFFFFF\"/><stop offset=\"1\" stop-color=\"#FFFFFF\" "
+           "stop-opacity=\"0\"/></radialGradient>"
+           "<mask id=\"burstMask\"><rect width=\"100%\" height=\"100%\" fill=\"url(#burstFade)\"/></mask></defs>"
+           "<g mask=\"url(#burstMask)\"><ellipse cx=\"" + num(cx) + "\" cy=\"" + num(cy) + "\" rx=\"" + num(rx) +
+           "\" ry=\"" + num(ry) + "\" fill=\"#E3F5FF\"/><path d=\"" + rays + "\" fill=\"#2D6A9F\"/></g>";
+}
+
+// Sky, hills and clouds, drawn calm so that pictures stand out. The colour scenes write
+// each colour's name in that colour at (0.5 W, 0.81 H): a burst behind it keeps white,
+// yellow and silver as readable as black and navy.
+Svg backdrop(double w, double h, const std::string& skyTop, const std::string& skyBottom, bool sun,
+             bool labelBurst = false) {
     Svg svg(w, h);
     svg.add("<defs><linearGradient id=\"sky\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"" +
             skyTop + "\"/><stop offset=\"1\" stop-color=\"" + skyBottom + "\"/></linearGradient></defs>");
     svg.add("<rect width=\"" + num(w) + "\" height=\"" + num(h) + "\" fill=\"url(#sky)\"/>");
+    if (labelBurst) svg.add(burst(w * 0.5, h * 0.19, 250, 80));
     if (sun) svg.add("<circle cx=\"" + num(w * 0.85) + "\" cy=\"" + num(h * 0.17) + "\" r=\"60\" fill=\"#FFE082\"/>");
     auto cloud = [&](double x, double y, double s) {
         svg.add("<g fill=\"#FFFFFF\" fill-opacity=\"0.85\" transform=\"translate(" + num(x) + " " + num(y) + ") scale(" +
                 num(s) + ")\"><ellipse cx=\"0\" cy=\"0\" rx=\"60\" ry=\"26\"/><ellipse cx=\"-30\" cy=\"-14\" rx=\"30\" ry=\"24\"/>"
                 "<ellipse cx=\"20\" cy=\"-22\" rx=\"34\" ry=\"30\"/></g>");
     };
-    cloud(w * 0.2, h * 0.2, 1.0);
-    cloud(w * 0.62, h * 0.32, 0.8);
+    cloud(w * (labelBurst ? 0.12 : 0.2), h * (labelBurst ? 0.36 : 0.2), labelBurst ? 0.8 : 1.0);
+    cloud(w * 0.62, h * (labelBurst ? 0.4 : 0.32), 0.8);
     cloud(w * 0.35, h * 0.46, 0.6);
     svg.add("<path d=\"M0 " + num(h * 0.80) + " Q" + num(w * 0.25) + " " + num(h * 0.72) + " " + num(w * 0.5) + " " +
             num(h * 0.79) + " T" + num(w) + " " + num(h * 0.77) + " V" + num(h) + " H0 Z\" fill=\"#AEDB8C\"/>");
@@ -82,32 +107,38 @@ Svg backdrop(double w, double h, const std::string& skyTop, const std::string& s
 
 std::string colourfulWord(const std::string& word, int offset) {
     std::string spans;
-    for (size_t i = 0; i < word.size(); ++i)
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == ' ') {
+            spans += "&#160;";  // a space between tspans would be collapsed away
+            continue;
+        }
         spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, 1)) +
                  "</tspan>";
+    }
     return spans;
 }
 
+// 170 x 72: the popup puts the toggles' centres 0.15 of its height from its top, and the
+// placeholder (0.4 H high, in the middle) begins just below them.
 Svg toggle(bool music, bool on) {
-    const double w = 170, h = 120;
+    const double w = 170, h = 72;
     Svg svg(w, h);
     const std::string face = on ? "#66BB6A" : "#BDBDBD";
-    svg.add(roundedCard(3, 6, w - 6, h - 9, 26, darker(face, 0.7), "#000", 0));
-    svg.add(roundedCard(3, 3, w - 6, h - 9, 26, face, "#FFFFFF", 4));
+    svg.add(roundedCard(3, 6, w - 6, h - 8, 22, darker(face, 0.7), "#000", 0));
+    svg.add(roundedCard(3, 3, w - 6, h - 8, 22, face, "#FFFFFF", 4));
     std::string icon;
     if (music) {
-        icon = "<g transform=\"translate(14 10) scale(0.62)\">" +
+        icon = "<g transform=\"translate(6 3) scale(0.58)\">" +
                fillPath("M38 70 a10 8 0 1 1 0 -1 V26 L74 18 V62 a10 8 0 1 1 0 -1 V34 L42 41 V70 Z", kWhite) + "</g>";
     } else {
-        icon = "<g transform=\"translate(10 12) scale(0.62)\">" + speaker(kWhite) +
+        icon = "<g transform=\"translate(4 4) scale(0.58)\">" + speaker(kWhite) +
                (on ? strokePath("M62 38 Q70 50 62 62 M70 30 Q84 50 70 70", kWhite, 6) : "") + "</g>";
     }
     svg.add(icon);
-    if (!on)
-        svg.add(strokePath("M22 26 L66 70", "#E53935", 8));
-    svg.add(text(110, 56, 28, music ? "Music" : "Sound", kWhite, "middle", kRoundFont, 700));
-    svg.add(roundedCard(80, 68, 62, 32, 16, kWhite, "#000", 0));
-    svg.add(text(111, 93, 22, on ? "ON" : "OFF", on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
+    if (!on) svg.add(strokePath("M16 16 L50 50", "#E53935", 6));
+    svg.add(text(112, 31, 24, music ? "Music" : "Sound", kWhite, "middle", kRoundFont, 700));
+    svg.add(roundedCard(84, 37, 56, 24, 12, kWhite, "#000", 0));
+    svg.add(text(112, 56, 18, on ? "ON" : "OFF", on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
     return svg;
 }
 
@@ -116,7 +147,8 @@ Svg toggle(bool music, bool on) {
 Job Planner::uiImage(const content::RequiredFile& f) const {
     using Maker = std::function<Svg()>;
     const std::map<std::string, std::pair<Maker, std::string>> recipes = {
-        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
+        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false, true); },
+          "sky and hills background, a burst of rays behind the colour names"}},
         {ui::kWelcomeBackground,
          {[] {
               Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
@@ -135,14 +167,16 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
           },
           "the name Tumbletot in the marker font"}},
         {ui::kMakerLogo,
-         {[] {
+         {[this] {
               Svg svg(520, 220);
               // An original mark: a round "q" of two rings and a tail, beside the wordmark.
               svg.add("<circle cx=\"100\" cy=\"100\" r=\"62\" fill=\"#26A69A\"/><circle cx=\"100\" cy=\"100\" r=\"30\" fill=\"#FFFFFF\"/>"
                       "<path d=\"M136 140 L170 196\" stroke=\"#FF7043\" stroke-width=\"26\" stroke-linecap=\"round\"/>"
                       "<circle cx=\"100\" cy=\"100\" r=\"12\" fill=\"#FFCA28\"/>");
-              svg.add(text(188, 128, 92, "quorvex", "#37474F", "start", kRoundFont, 700));
-              svg.add(text(194, 178, 30, "games for little learners", "#26A69A", "start", kRoundFont, 500));
+              // Both lines end clear of the right edge.
+              svg.add(text(188, 128, fit("quorvex", 92, 520 - 188 - 16), "quorvex", "#37474F", "start", kRoundFont, 700));
+              svg.add(text(194, 178, fit("games for little learners", 30, 520 - 194 - 16), "games for little learners",
+                           "#26A69A", "start", kRoundFont, 500));
               return svg;
           },
           "maker's wordmark"}},
@@ -222,53 +256,72 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
           "four coloured tiles (more games)"}},
         {ui::kPopupBackground,
          {[] {
+              // The placeholder covers x 100..500, y 145..555 of the panel; the toggles sit
+              // above it beside the title, the round buttons below it.
               Svg svg(600, 700);
               svg.add(roundedCard(6, 14, 588, 680, 48, "#C77A3A", "#000", 0));
               svg.add(roundedCard(6, 6, 588, 680, 48, "#FFF6E0", "#F08A24", 10));
-              svg.add(roundedCard(30, 220, 540, 330, 26, "#FFFFFF", "#F5D6A8", 3));
-              svg.add(text(300, 76, 42, "Settings", "#D35400", "middle", kRoundFont, 700));
+              svg.add(roundedCard(88, 133, 424, 434, 30, "#FFF6E0", "#F5C98E", 4));
+              svg.add(text(300, 118, 40, "Settings", "#D35400", "middle", kRoundFont, 700));
               return svg;
           },
-          "settings panel"}},
+          "settings panel, framed where the placeholder goes"}},
         {ui::kEffectsOn, {[] { return toggle(false, true); }, "sound toggle, on"}},
         {ui::kEffectsOff, {[] { return toggle(false, false); }, "sound toggle, off"}},
         {ui::kMusicOn, {[] { return toggle(true, true); }, "music toggle, on"}},
         {ui::kMusicOff, {[] { return toggle(true, false); }, "music toggle, off"}},
         {ui::kQuizBackground1,
          {[] {
-              Svg svg(560, 620);
-              svg.add(roundedCard(4, 12, 552, 604, 60, "#E0A35A", "#000", 0));
-              svg.add(roundedCard(4, 4, 552, 604, 60, "#FFF3D6", "#FFB74D", 8));
-              for (auto [x, y] : {std::pair{60, 60}, {500, 60}, {60, 552}, {500, 552}})
+              // 680 high: the top row of choices (0.65 H) stays well inside the board.
+              Svg svg(560, 680);
+              svg.add(roundedCard(4, 12, 552, 664, 60, "#E0A35A", "#000", 0));
+              svg.add(roundedCard(4, 4, 552, 664, 60, "#FFF3D6", "#FFB74D", 8));
+              for (auto [x, y] : {std::pair{60, 60}, {500, 60}, {60, 612}, {500, 612}})
                   svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"14\" fill=\"#FFCC80\"/>");
               return svg;
           },
           "die-face board (letters and colours)"}},
         {ui::kQuizBackground2,
          {[] {
-              Svg svg(560, 620);
-              svg.add(roundedCard(4, 12, 552, 604, 60, "#7FA8D6", "#000", 0));
-              svg.add(roundedCard(4, 4, 552, 604, 60, "#E3F1FF", "#64B5F6", 8));
-              for (auto [x, y] : {std::pair{60, 60}, {500, 60}, {60, 552}, {500, 552}})
+              Svg svg(560, 680);
+              svg.add(roundedCard(4, 12, 552, 664, 60, "#7FA8D6", "#000", 0));
+              svg.add(roundedCard(4, 4, 552, 664, 60, "#E3F1FF", "#64B5F6", 8));
+              for (auto [x, y] : {std::pair{60, 60}, {500, 60}, {60, 612}, {500, 612}})
                   svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"14\" fill=\"#90CAF9\"/>");
               return svg;
           },
           "die-face board (numbers)"}},
     };
     if (f.file == ui::kPlaceholder) {
+        // A card of the game's activities, on the popup's own cream so that the JPEG's
+        // square edges vanish into the panel's frame.
         Svg svg(400, 410);
-        svg.add(roundedCard(0, 0, 400, 410, 0, "#E1F5FE", "#000", 0));
-        svg.add(roundedCard(12, 12, 376, 386, 30, "#FFFFFF", "#4FC3F7", 6));
-        svg.add(text(200, 92, 54, colourfulWord("Tumbletot", 1), "#333", "middle", kMarkerFont, 400));
-        const char* codes[] = {"1f981", "1f34e", "1f697", "1f33b"};
-        for (int i = 0; i < 4; ++i) {
-            Art a;
-            a.kind = Art::Kind::Emoji;
-            a.name = codes[i];
-            svg.add(art_.place(a, 40 + (i % 2) * 170, 120 + (i / 2) * 130, 120));
+        svg.add(roundedCard(0, 0, 400, 410, 0, "#FFF6E0", "#000", 0));
+        svg.add(roundedCard(14, 14, 372, 382, 26, "#FFFFFF", "#4FC3F7", 5));
+        svg.add(text(200, 70, 40, colourfulWord("Play and learn", 1), "#333", "middle", kRoundFont, 700));
+        struct Tile {
+            const char* code;  // Twemoji, or "" for a word
+            const char* word;
+            const char* label;
+        };
+        const Tile tiles[] = {{"", "ABC", "Letters"}, {"", "123", "Numbers"}, {"1f3a8", "", "Colours"},
+                              {"1f981", "", "Animals"}, {"1f697", "", "Vehicles"}, {"1f34e", "", "Fruits"}};
+        for (int i = 0; i < 6; ++i) {
+            const double x = 34 + (i % 3) * 114, y = 96 + (i / 3) * 146;
+            svg.add(roundedCard(x, y, 104, 132, 18, pastelColour(i * 3), paletteColour(i * 3), 3));
+            if (tiles[i].code[0]) {
+                Art a;
+                a.kind = Art::Kind::Emoji;
+                a.name = tiles[i].code;
+                svg.add(art_.place(a, x + 17, y + 12, 70));
+            } else {
+                svg.add(text(x + 52, y + 66, 36, colourfulWord(tiles[i].word, i * 2), "#333", "middle", kRoundFont, 700));
+            }
+            svg.add(text(x + 52, y + 116, fit(tiles[i].label, 20, 94), tiles[i].label, "#4A4A4A", "middle", kRoundFont,
+                         700));
         }
-        return image(f, svg, "Twemoji 1f981, 1f34e, 1f697, 1f33b (@twemoji/svg)", "CC-BY-4.0 (Twemoji graphics)",
-                     "placeholder poster");
+        return image(f, svg, "Twemoji 1f3a8, 1f981, 1f697, 1f34e (@twemoji/svg)", "CC-BY-4.0 (Twemoji graphics)",
+                     "card of the game's activities");
     }
     auto it = recipes.find(f.file);
     if (it == recipes.end()) throw std::runtime_error("no recipe for the user-interface image " + f.file);
@@ -277,13 +330,8 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
 
 Job Planner::uiSound(const content::RequiredFile& f) const {
     if (f.file == ui::kPraise)
-        return speech(f,
-                      "<speak><prosody pitch=\"+20%\" rate=\"95%\">Well done!</prosody> "
-                      "<prosody pitch=\"+5%\">You found it!</prosody></speak>",
-                      125, 60, "praise \"Well done! You found it!\"");
-    if (f.file == ui::kTryAgain)
-        return speech(f, "<speak>Oops! <prosody pitch=\"-5%\">Try again.</prosody></speak>", 120, 50,
-                      "gentle \"Oops! Try again.\"");
+        return speech(f, "Well done! You found it!", 125, 60, "praise \"Well done! You found it!\"");
+    if (f.file == ui::kTryAgain) return speech(f, "Oops! Try again.", 120, 50, "gentle \"Oops! Try again.\"");
     if (f.file == ui::kWelcomeMusic) return music(f, "welcome");
     if (f.file == ui::kWinMusic) return music(f, "win");
     if (f.file == ui::kLoseMusic) return music(f, "lose");

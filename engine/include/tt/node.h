@@ -274,6 +274,7 @@ public:
 private:
     std::string file_;
     std::shared_ptr<Texture> texture_;
+    unsigned lookedUpAt_ = 0;  // FileUtils::arrivals() when file_ was last looked up
 };
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };

@@ -2,7 +2,8 @@
 //
 // The core never includes a backend header. A backend (backends/sdl,
 // backends/headless, host/jni) implements these and the player wires them in
-// through Engine::install* (director.h).
+// through the Director's setRenderDevice, setAudioBackend and setHostBridge
+// (director.h).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,15 @@ public:
     // > 0 wraps. Null for a missing font or empty text.
     virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, float pointSize,
                                                 const std::string& text, int wrapWidth) = 0;
+
+    // A picture the engine draws itself (the particles' soft dot): `rgba` holds
+    // width x height pixels, rows top to bottom, alpha not premultiplied. Null
+    // when the device makes none; the engine then draws without it.
+    virtual std::shared_ptr<Texture> createTexture(int width, int height,
+                                                   const std::vector<uint8_t>& rgba) {
+        (void)width, (void)height, (void)rgba;
+        return nullptr;
+    }
 
     virtual int targetWidth() const = 0;   // pixels
     virtual int targetHeight() const = 0;

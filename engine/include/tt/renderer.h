@@ -31,7 +31,8 @@ public:
     // A quad of `size` in the node space given by `world`, textured (or flat when null).
     void drawQuad(const Texture* texture, const Transform& world, const Size& size,
                   Color4B color, Rect textureRect = Rect(0, 0, 1, 1));
-    // Many small flat squares at once (particles), centred at world points.
+    // Many small particles at once, centred at world points: soft round dots of
+    // `sizes` across (flat squares when the device cannot make the dot).
     void drawSquares(const Transform& world, const std::vector<Vec2>& centres,
                      const std::vector<float>& sizes, const std::vector<Color4B>& colours);
     void pushClip(const Transform& world, const Size& size);
@@ -51,7 +52,12 @@ private:
     int quads_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
+    std::shared_ptr<Texture> dot_;  // made on the first particle batch
+    bool dotAsked_ = false;
 };
+
+// The particles' dot: white, opaque in the middle, its edge fading out smoothly.
+std::vector<uint8_t> softDotPixels(int side);
 
 // Decoded images, keyed by resolved path, within a byte budget of decoded
 // pixels (4 bytes each). trim() drops the least recently used textures no node

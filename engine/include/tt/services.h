@@ -28,11 +28,22 @@ public:
     // Full path of an existing regular file, or "" when none holds it.
     std::string fullPathForFilename(const std::string& name) const;
     void reset();
+    // Files can arrive while the game runs (a page fetching its content): a
+    // picture asked for while missing is looked up again once this has moved.
+    void noteFilesAdded() { ++arrivals_; }
+    unsigned arrivals() const { return arrivals_; }
+    // Told each bare name that no folder holds when it is asked for (such a
+    // page then fetches it first); null for none.
+    void setMissingListener(std::function<void(const std::string& name)> listener) {
+        missing_ = std::move(listener);
+    }
 
 private:
     std::string root_ = ".";
     std::vector<std::string> paths_;
     mutable std::map<std::string, std::string> cache_;
+    unsigned arrivals_ = 0;
+    std::function<void(const std::string&)> missing_;
 };
 
 // --- Files ------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "services/content_manifest.h"
+#include "learn/content_manifest.h"
 
 #include <cstdio>
 #include <set>

@@ -1,0 +1,213 @@
+// tumbletot in a browser page: the game on the web frontend, one engine frame
+// per animation frame, and the page's hooks into it.
+//
+//   arguments (from the page): [--seed N] [--trace-console] [--script FILE]
+//
+// The page has put the first content files under /content and mounted the
+// browser's storage on /data before main runs; later files arrive while the
+// game plays (tt_web_files_added).
+#include <emscripten.h>
+#include <emscripten/console.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "player/frame_pacer.h"
+#include "player/live_script.h"
+#include "player/script.h"
+#include "player/session.h"
+#include "services/host_methods.h"
+#include "tt/tt.h"
+#include "web/web_frontend.h"
+#include "web/web_host.h"
+
+namespace {
+
+struct Page {
+    std::unique_ptr<tt_web::WebFrontend> frontend;
+    std::unique_ptr<player::Session> session;
+    std::unique_ptr<player::LiveScript> script;
+    player::FramePacer pacer;
+    bool scriptReported = false;
+    bool endReported = false;
+    std::string settingsStamp;
+};
+
+Page* page = nullptr;
+
+// How long the last frames' own work took (ms), for the frame benchmark.
+constexpr int kFrameTimes = 1024;
+double frameTimes[kFrameTimes];
+int frameTimeCount = 0;
+
+void consoleLine(const std::string& text) { emscripten_console_log(text.c_str()); }
+
+// Identity of the stored-settings file: a write (a new file renamed over the
+// old one) changes it.
+std::string settingsStamp() {
+    struct stat info;
+    if (::stat(tt::UserDefault::instance().filePath().c_str(), &info) != 0) return "";
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtime) + ":" +
+           std::to_string(info.st_size);
+}
+
+void reportScript(const player::RunResult& result) {
+    if (result.exitCode == 0)
+        consoleLine("tumbletot: script done (" + std::to_string(result.commandsRun) + " commands)");
+    else
+        consoleLine("tumbletot: script failed: " + result.error);
+    EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone($0); }, result.exitCode);
+}
+
+void frame() {
+    const double started = emscripten_get_now();
+    auto* director = tt::Director::getInstance();
+    player::Session& session = *page->session;
+    page->frontend->pollEvents(session);
+    int steps = page->pacer.stepsDue(page->frontend->secondsNow());
+    for (int i = 0; i < steps && !session.finished(); ++i) {
+        if (page->script && !page->script->done()) page->script->beforeTick();
+        director->tick();
+        director->updateAudio();
+    }
+    if (page->script && page->script->done() && !page->scriptReported) {
+        page->scriptReported = true;
+        reportScript(page->script->result());
+    }
+    if (director->needsDrawing()) {
+        director->drawScene();
+        page->frontend->present();
+    }
+    std::string stamp = settingsStamp();
+    if (stamp != page->settingsStamp) {
+        page->settingsStamp = stamp;
+        EM_ASM({ if (Module.tumbletotSettingsWritten) Module.tumbletotSettingsWritten(); });
+    }
+    frameTimes[frameTimeCount++ % kFrameTimes] = emscripten_get_now() - started;
+    if (session.finished() && !page->endReported) {
+        page->endReported = true;
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.tumbletotEnded) Module.tumbletotEnded(); });
+    }
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Pointer phases: 0 down, 1 move, 2 up, 3 cancel; x, y in canvas pixels.
+EMSCRIPTEN_KEEPALIVE void tt_web_pointer(int phase, float x, float y, int pointer) {
+    if (!page || phase < 0 || phase > 3) return;
+    using K = tt_web::PageEvent::Kind;
+    const K kinds[] = {K::Down, K::Move, K::Up, K::Cancel};
+    page->frontend->post({kinds[phase], x, y, pointer});
+}
+
+EMSCRIPTEN_KEEPALIVE void tt_web_back() {
+    if (page) page->frontend->post({tt_web::PageEvent::Kind::Back});
+}
+
+EMSCRIPTEN_KEEPALIVE void tt_web_visibility(int visible) {
+    if (page) page->frontend->post({visible ? tt_web::PageEvent::Kind::Shown : tt_web::PageEvent::Kind::Hidden});
+}
+
+// The frame benchmark: how many of the last frames' durations are kept, and
+// the i-th of them (ms), oldest first.
+EMSCRIPTEN_KEEPALIVE int tt_web_frame_time_count() {
+    return frameTimeCount < kFrameTimes ? frameTimeCount : kFrameTimes;
+}
+
+EMSCRIPTEN_KEEPALIVE double tt_web_frame_time(int i) {
+    int n = tt_web_frame_time_count();
+    if (i < 0 || i >= n) return 0;
+    return frameTimes[(frameTimeCount - n + i) % kFrameTimes];
+}
+
+// Content files arrived: pictures asked for while missing are looked up again.
+EMSCRIPTEN_KEEPALIVE void tt_web_files_added() { tt::FileUtils::instance().noteFilesAdded(); }
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    bool traceConsole = false, seeded = false;
+    long seed = 0;
+    std::string scriptPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--trace-console") traceConsole = true;
+        else if (arg == "--seed" && i + 1 < argc) seeded = true, seed = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--script" && i + 1 < argc) scriptPath = argv[++i];
+    }
+    srand48(seeded ? seed : static_cast<long>(std::time(nullptr)));
+    if (traceConsole) tt::Trace::instance().addListener(consoleLine);
+
+    std::vector<player::Command> commands;
+    if (!scriptPath.empty()) {
+        std::string text, error;
+        if (!readFile(scriptPath, text)) {
+            consoleLine("tumbletot: script failed: cannot read " + scriptPath);
+            EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone(2); });
+            return 2;
+        }
+        if (!player::parseScript(text, commands, error)) {
+            consoleLine("tumbletot: script failed: " + error);
+            EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone(2); });
+            return 2;
+        }
+    }
+
+    page = new Page;
+    page->frontend = std::make_unique<tt_web::WebFrontend>();
+    if (!page->frontend->valid()) {
+        consoleLine("tumbletot: " + page->frontend->error());
+        return 1;
+    }
+    player::Options options;
+    options.contentDir = "/content";
+    options.dataDir = "/data";
+    page->session = std::make_unique<player::Session>(*page->frontend, options);
+    page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
+        services::hostContract(), consoleLine, [](const std::string& method) {
+            EM_ASM({ if (Module.tumbletotOpenLink) Module.tumbletotOpenLink(UTF8ToString($0)); },
+                   method.c_str());
+        }));
+    ::mkdir("/out", 0755);
+    if (::chdir("/out") != 0) consoleLine("tumbletot: no folder for script files");
+    // A file the game asks for that has not arrived yet is fetched next.
+    tt::FileUtils::instance().setMissingListener([](const std::string& name) {
+        static std::set<std::string> told;
+        if (!told.insert(name).second) return;
+        EM_ASM({ if (Module.tumbletotMissing) Module.tumbletotMissing(UTF8ToString($0)); }, name.c_str());
+    });
+    std::string error;
+    if (!page->session->launch(error)) {
+        consoleLine("tumbletot: " + error);
+        return 1;
+    }
+    page->settingsStamp = settingsStamp();
+    if (!commands.empty())
+        page->script = std::make_unique<player::LiveScript>(commands, *page->session,
+                                                            page->session->frameInterval());
+    page->pacer.setInterval(page->session->frameInterval());
+    page->pacer.start(page->frontend->secondsNow());
+    EM_ASM({ if (Module.tumbletotStarted) Module.tumbletotStarted(); });
+    // 0 frames per second: the browser's animation frames.
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}

@@ -1,0 +1,388 @@
+// The built content pack looked at mechanically: text inside its pictures' edges,
+// what the voices say, the sizes the scenes' layout arithmetic depends on, and
+// the voices' loudness and lead-in. Skipped when the build made no pack.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "learn/content_manifest.h"
+#include "learn/theme_catalogue.h"
+#include "learn/thumbnail_layout.h"
+#include "services/ui_assets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef TUMBLETOT_CONTENT_PACK
+const std::string kPack = TUMBLETOT_CONTENT_PACK;
+#else
+const std::string kPack;
+#endif
+#ifdef TUMBLETOT_CONTENT_SOURCES
+const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
+#else
+const std::string kSources;
+#endif
+
+constexpr float kW = 768, kH = 1024;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    std::uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]; }
+};
+
+bool load(const fs::path& path, Picture& out) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return false;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return false;
+    out.w = s->w;
+    out.h = s->h;
+    out.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&out.rgba[static_cast<size_t>(y) * s->w * 4], static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// file -> its manifest row's columns.
+std::map<std::string, std::vector<std::string>> manifest() {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream in(readAll(fs::path(kPack) / "MANIFEST.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cols;
+        std::istringstream fields(line);
+        std::string f;
+        while (std::getline(fields, f, '\t')) cols.push_back(f);
+        if (!cols.empty()) rows[cols[0]] = cols;
+    }
+    return rows;
+}
+
+// The text a voice file says or asks, from its manifest row ("" when it is no voice).
+std::string voiceText(const std::vector<std::string>& row) {
+    if (row.size() < 5) return "";
+    const std::string& how = row[4];
+    for (const char* verb : {"says \"", "asks \"", "praise \"", "gentle \""}) {
+        const std::string v = verb;
+        if (how.rfind(v, 0) == 0) {
+            const size_t end = how.find('"', v.size());
+            return end == std::string::npos ? "" : how.substr(v.size(), end - v.size());
+        }
+    }
+    return "";
+}
+
+class ContentPack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kPack.empty() || !fs::exists(fs::path(kPack) / "MANIFEST.tsv"))
+            GTEST_SKIP() << "no content pack built (TUMBLETOT_CONTENT=OFF)";
+        for (const auto& f : content::requiredContent()) files_[f.file] = f;
+    }
+    fs::path pathOf(const std::string& file) const { return fs::path(kPack) / files_.at(file).folder / file; }
+    Picture picture(const std::string& file) const {
+        Picture p;
+        EXPECT_TRUE(load(pathOf(file), p)) << file << ": " << IMG_GetError();
+        return p;
+    }
+    std::map<std::string, content::RequiredFile> files_;
+};
+
+// Text or art running past a picture's edge is cut off where the picture ends: every
+// picture but the full-bleed ones keeps its outermost rows and columns clear.
+TEST_F(ContentPack, PicturesKeepAClearEdge) {
+    const std::map<std::string, int> wider = {
+        {ui::kMakerLogo, 4}, {ui::kGameName, 3}, {ui::kLoadingText, 3}};  // wordmarks: a margin of their own
+    const std::vector<std::string> fullBleed = {ui::kBackground, ui::kWelcomeBackground, ui::kBarBack,
+                                                ui::kBarFill};
+    int checked = 0;
+    for (const auto& [file, f] : files_) {
+        if (f.kind != content::Kind::Image || fs::path(file).extension() != ".png") continue;
+        if (std::find(fullBleed.begin(), fullBleed.end(), file) != fullBleed.end()) continue;
+        SCOPED_TRACE(file);
+        const Picture p = picture(file);
+        if (p.w == 0) continue;
+        const int margin = wider.count(file) ? wider.at(file) : 1;
+        int opaque = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const bool edge = x < margin || y < margin || x >= p.w - margin || y >= p.h - margin;
+                if (edge && p.alpha(x, y) > 24 && opaque++ == 0) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(opaque, 0) << opaque << " visible pixels within " << margin << " px of the edge of " << p.w
+                             << "x" << p.h << ", first at (" << firstX << ", " << firstY << ")";
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+}
+
+// A noun in the plural takes "are" ("Where are the teeth?"), any other "is".
+bool plural(const std::string& noun) {
+    static const std::vector<std::string> irregular = {"teeth", "feet", "mice", "children", "geese"};
+    if (std::find(irregular.begin(), irregular.end(), noun) != irregular.end()) return true;
+    auto ends = [&](const char* s) {
+        const std::string e = s;
+        return noun.size() > e.size() && noun.compare(noun.size() - e.size(), e.size(), e) == 0;
+    };
+    return ends("s") && !ends("ss") && !ends("us") && !ends("os");  // bus, lotus, rhinoceros
+}
+
+TEST(NumberAgreement, PluralsAreTold) {
+    const struct {
+        const char* noun;
+        bool plural;
+    } cases[] = {{"teeth", true}, {"grapes", true}, {"lips", true}, {"fingers", true},
+                 {"bus", false},  {"lotus", false}, {"rhinoceros", false}, {"grass", false}, {"ear", false}};
+    for (const auto& c : cases) EXPECT_EQ(plural(c.noun), c.plural) << c.noun;
+}
+
+TEST_F(ContentPack, QuestionsAgreeInNumberAndArticles) {
+    int questions = 0;
+    for (const auto& [file, row] : manifest()) {
+        const std::string said = voiceText(row);
+        if (said.rfind("Where ", 0) != 0) continue;
+        SCOPED_TRACE(file + ": " + said);
+        ++questions;
+        std::istringstream words(said);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        ASSERT_GE(w.size(), 3u);
+        std::string last = w.back();
+        last.erase(std::remove_if(last.begin(), last.end(), [](char c) { return c == '?'; }), last.end());
+        std::string noun = last;
+        for (auto& c : noun) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(w[1], plural(noun) ? "are" : "is");
+        EXPECT_EQ(said.back(), '?');
+    }
+    EXPECT_GT(questions, 150);
+}
+
+// "a" before a vowel or "an" before a consonant reads wrong aloud and on the cards.
+TEST_F(ContentPack, ArticlesFitTheirNextWord) {
+    std::vector<std::string> texts;
+    for (const auto& [file, row] : manifest()) texts.push_back(voiceText(row));
+    std::istringstream facts(readAll(fs::path(kSources) / "facts.tsv"));
+    for (std::string line; std::getline(facts, line);)
+        if (!line.empty() && line[0] != '#') texts.push_back(line);
+    ASSERT_GT(texts.size(), 400u);
+    for (const std::string& text : texts) {
+        std::istringstream in(text);
+        std::string previous, word;
+        while (in >> word) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+            const bool vowel = std::string("aeio").find(c) != std::string::npos;
+            // "A is for apple" names the letter.
+            const bool letterName = previous == "A" && word == "is";
+            if ((previous == "a" || previous == "A") && !letterName) {
+                EXPECT_FALSE(vowel) << "\"a " << word << "\" in: " << text;
+            }
+            if (previous == "an" || previous == "An") {
+                EXPECT_TRUE(vowel || c == 'u' || c == 'h') << "\"an " << word << "\" in: " << text;
+            }
+            previous = word;
+        }
+    }
+}
+
+TEST_F(ContentPack, VoicesSayWhatTheManifestSays) {
+    const auto rows = manifest();
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"select_teeth.mp3", "Where are the teeth?"},   {"select_grapes.mp3", "Where are the grapes?"},
+        {"select_fingers.mp3", "Where are the fingers?"}, {"select_lips.mp3", "Where are the lips?"},
+        {"select_ear.mp3", "Where is the ear?"},         {"select_red.mp3", "Where is red?"},
+        {"select_a.mp3", "Where is the letter A?"},      {"select_pomo.mp3", "Where is the pome?"},
+        {"a.mp3", "A is for apple"},                     {"x.mp3", "X is for xylophone"},
+        {"rabit.mp3", "rabbit"},                         {"nova.mp3", "navy"},
+        {"jan.mp3", "January"},                          {"pome.mp3", "pome"},
+        {"good_1.mp3", "Well done! You found it!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto it = rows.find(c.file);
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ(voiceText(it->second), c.said);
+        EXPECT_NE(it->second[2].find("festival"), std::string::npos) << it->second[2];
+    }
+    // Every letter says its card's example word, which starts with the letter.
+    for (int n = 1; n <= 26; ++n) {
+        const std::string letter = catalogue::theme(1).nameOf(n);
+        auto it = rows.find(letter + ".mp3");
+        ASSERT_NE(it, rows.end()) << letter;
+        const std::string said = voiceText(it->second);
+        const std::string start = std::string(1, static_cast<char>(std::toupper(letter[0]))) + " is for " + letter[0];
+        EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+    }
+}
+
+// The strips place every row from the first thumbnail's size: with the pack's sizes the
+// rows must sit inside the strip and look centred in it.
+TEST_F(ContentPack, StripsAreCentredByTheirThumbnailSizes) {
+    for (int themeNumber : {1, 2, 9, 10}) {
+        const catalogue::Theme& theme = catalogue::theme(themeNumber);
+        SCOPED_TRACE(theme.key);
+        const int count = static_cast<int>(theme.names.size());
+        const Picture first = picture(theme.thumbnailOf(1));
+        ASSERT_GT(first.w, 0);
+        for (int n = 2; n <= count; ++n) {
+            const Picture p = picture(theme.thumbnailOf(n));
+            EXPECT_EQ(p.w, first.w) << theme.thumbnailOf(n);
+            EXPECT_EQ(p.h, first.h) << theme.thumbnailOf(n);
+        }
+        const auto centres = learn::thumbnailCentres(theme.strip, tt::Size(first.w, first.h), count);
+        float left = kW, right = 0, bottom = kH, top = 0;
+        for (const auto& c : centres) {
+            left = std::min(left, c.x - first.w / 2.0f);
+            right = std::max(right, c.x + first.w / 2.0f);
+            bottom = std::min(bottom, c.y - first.h / 2.0f);
+            top = std::max(top, c.y + first.h / 2.0f);
+        }
+        const float stripHeight = 0.2f * kH;
+        EXPECT_GE(left, 0);
+        EXPECT_LE(right, kW);
+        EXPECT_GE(bottom, 0);
+        EXPECT_LE(top, stripHeight);
+        // Centred within a fifth of a thumbnail, across and up.
+        EXPECT_NEAR(left, kW - right, first.w * 0.2f) << left << ".." << right;
+        EXPECT_NEAR(bottom, stripHeight - top, first.h * 0.2f) << bottom << ".." << top;
+    }
+}
+
+struct Box {
+    float x0, y0, x1, y1;  // design units, origin lower left
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool inside(const Box& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
+};
+Box around(float cx, float cy, float w, float h) { return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2}; }
+
+// The popup's layout: the toggles at 0.85 and the round buttons at 0.12 of the panel,
+// the placeholder 0.4 H high in the middle of the window.
+TEST_F(ContentPack, SettingsPopupPartsFitTogether) {
+    const Picture panel = picture(ui::kPopupBackground);
+    ASSERT_GT(panel.w, 0);
+    const float px = kW / 2 - panel.w / 2.0f, py = kH / 2 - panel.h / 2.0f;  // the panel's lower left
+    const Box panelBox{px, py, px + panel.w, py + panel.h};
+    const Picture holder = picture(ui::kPlaceholder);
+    ASSERT_GT(holder.h, 0);
+    const float scale = 0.4f * kH / holder.h;
+    const Box holderBox = around(kW / 2, kH / 2, holder.w * scale, holder.h * scale);
+    EXPECT_TRUE(holderBox.inside(panelBox));
+    struct Part {
+        const char* file;
+        float fx, fy;
+    };
+    const Part parts[] = {{ui::kEffectsOn, 0.2f, 0.85f}, {ui::kEffectsOff, 0.2f, 0.85f},
+                          {ui::kMusicOn, 0.8f, 0.85f},   {ui::kMusicOff, 0.8f, 0.85f},
+                          {ui::kRateUs, 0.5f, 0.12f},    {ui::kFacebook, 0.2f, 0.12f},
+                          {ui::kGoogleButton, 0.8f, 0.12f}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.file);
+        const Picture p = picture(part.file);
+        const Box box = around(px + part.fx * panel.w, py + part.fy * panel.h, p.w, p.h);
+        EXPECT_FALSE(box.overlaps(holderBox));
+        EXPECT_TRUE(box.inside(panelBox));
+    }
+}
+
+// Each info picture starts at its top in a 0.2 H band and must scroll to the rest.
+TEST_F(ContentPack, InfoPicturesFillTheBandAndScroll) {
+    int checked = 0;
+    for (const auto& [file, f] : files_) {
+        if (f.role != "info picture") continue;
+        SCOPED_TRACE(file);
+        const Picture p = picture(file);
+        EXPECT_EQ(p.w, static_cast<int>(kW));
+        EXPECT_GT(p.h, 0.2f * kH + 100);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 24 + 10 + 12 + 18 + 17 + 16 + 14);
+}
+
+// The colour quiz's top swatches (0.65 H, 1.5 times the size of its placeholder picture)
+// sit inside its board (centred at 0.43 H) with room to spare; the board clears the top bar.
+TEST_F(ContentPack, ColourQuizSwatchesSitInsideTheirBoard) {
+    const Picture board = picture(ui::kQuizBackground1);
+    const Picture placeholder = picture("1.png");
+    ASSERT_GT(board.h, 0);
+    ASSERT_GT(placeholder.h, 0);
+    const Box boardBox = around(kW / 2, 0.43f * kH, board.w, board.h);
+    for (float fx : {0.35f, 0.65f}) {
+        const Box swatch = around(fx * kW, 0.65f * kH, 1.5f * placeholder.w, 1.5f * placeholder.h);
+        EXPECT_GE(boardBox.y1 - swatch.y1, 30) << "room above the top row";
+        EXPECT_GE(swatch.x0 - boardBox.x0, 30);
+    }
+    EXPECT_LE(boardBox.y1, 0.9f * kH) << "under the top bar";
+}
+
+// Every voice: a silent lead-in (the mixer may cut the first milliseconds) and one
+// loudness for all (the loudest 10 ms windows' level within 6 dB across files).
+TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
+    const auto rows = manifest();
+    double quietest = 0, loudest = -100;
+    std::string quietFile, loudFile;
+    int checked = 0;
+    for (const auto& [file, row] : rows) {
+        if (voiceText(row).empty()) continue;
+        const std::string command = "sox '" + pathOf(file).string() + "' -t raw -r 16000 -e signed -b 16 -c 1 - 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<std::int16_t> samples;
+        std::int16_t buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, sizeof buffer[0], 4096, pipe)) > 0) samples.insert(samples.end(), buffer, buffer + n);
+        pclose(pipe);
+        SCOPED_TRACE(file);
+        ASSERT_GT(samples.size(), 16000u / 4) << "decodes to a quarter second at least";
+        int lead = 0;
+        for (size_t i = 0; i < 16000 * 6 / 100; ++i) lead = std::max(lead, std::abs(static_cast<int>(samples[i])));
+        EXPECT_LT(lead, 330) << "the first 60 ms are silent (below -40 dBFS)";
+        std::vector<double> power;
+        for (size_t i = 0; i + 160 <= samples.size(); i += 160) {
+            double sum = 0;
+            for (size_t k = i; k < i + 160; ++k) sum += static_cast<double>(samples[k]) * samples[k];
+            power.push_back(sum / 160);
+        }
+        std::sort(power.rbegin(), power.rend());
+        double top = 0;
+        const size_t windows = std::max<size_t>(1, power.size() / 5);  // the loudest fifth
+        for (size_t i = 0; i < windows; ++i) top += power[i];
+        const double db = 10 * std::log10(top / windows / (32768.0 * 32768.0));
+        if (db < quietest || quietFile.empty()) quietest = db, quietFile = file;
+        if (db > loudest) loudest = db, loudFile = file;
+        ++checked;
+    }
+    EXPECT_GT(checked, 350);
+    EXPECT_LT(loudest - quietest, 6.0) << "loudest " << loudFile << " " << loudest << " dB, quietest " << quietFile
+                                       << " " << quietest << " dB";
+}
+
+}  // namespace

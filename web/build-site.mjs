@@ -1,0 +1,168 @@
+// Writes the static site: the page, the program, the content pack and the list
+// the page and the service worker read (files.json).
+//
+//   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR
+//
+// --first holds what a headless run of the first screens left: splash.json,
+// home.json and welcome.json (scene dumps) and trace.jsonl. The pictures the
+// splash shows (and the fonts) are fetched before the game starts; the rest
+// of the home and welcome screens' files next; then everything else.
+import { createHash } from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+
+function options(argv) {
+    const out = {};
+    for (let i = 2; i < argv.length; i += 2) out[argv[i].replace(/^--/, '')] = argv[i + 1];
+    for (const need of ['page', 'program', 'pack', 'first', 'out'])
+        if (!out[need]) throw new Error(`missing --${need}`);
+    return out;
+}
+
+function walk(root, relative = '') {
+    const found = [];
+    for (const entry of fs.readdirSync(path.join(root, relative), { withFileTypes: true })) {
+        if (entry.name.startsWith('.')) continue;  // the content tool's own state
+        const name = relative ? `${relative}/${entry.name}` : entry.name;
+        if (entry.isDirectory()) found.push(...walk(root, name));
+        else if (entry.isFile()) found.push(name);
+    }
+    return found.sort();
+}
+
+// Every "image" and "font" named in a scene dump.
+function dumpNames(file) {
+    const names = new Set();
+    const visit = (node) => {
+        if (typeof node.image === 'string') names.add(node.image);
+        if (typeof node.font === 'string') names.add(node.font);
+        (node.children || []).forEach(visit);
+    };
+    visit(JSON.parse(fs.readFileSync(file, 'utf8')));
+    return names;
+}
+
+function traceSounds(file) {
+    const names = new Set();
+    for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+        if (!line.trim()) continue;
+        const event = JSON.parse(line);
+        if (event.ev === 'audio' && typeof event.file === 'string') names.add(event.file);
+    }
+    return names;
+}
+
+export function buildSite(o) {
+    const packFiles = walk(o.pack);
+    const gameFiles = packFiles.filter((f) => !f.startsWith('LICENSES/') && f !== 'MANIFEST.tsv');
+    const byBase = new Map();
+    for (const f of gameFiles) {
+        const base = path.posix.basename(f);
+        if (!byBase.has(base)) byBase.set(base, []);
+        byBase.get(base).push(f);
+    }
+    const resolve = (names) => [...names].flatMap((n) => byBase.get(n) || []);
+
+    const splash = new Set(resolve(dumpNames(path.join(o.first, 'splash.json'))));
+    for (const f of gameFiles) if (f.startsWith('fonts/')) splash.add(f);
+    const screens = new Set([
+        ...resolve(dumpNames(path.join(o.first, 'home.json'))),
+        ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
+        ...resolve(traceSounds(path.join(o.first, 'trace.jsonl'))),
+        ...gameFiles.filter((f) => f.startsWith('setting/') || f.startsWith('img/themes/')),
+    ]);
+    for (const f of splash) screens.delete(f);
+    const rest = gameFiles.filter((f) => !splash.has(f) && !screens.has(f));
+
+    fs.rmSync(o.out, { recursive: true, force: true });
+    fs.mkdirSync(path.join(o.out, 'packs'), { recursive: true });
+    const copy = (from, to) => {
+        fs.mkdirSync(path.dirname(to), { recursive: true });
+        fs.copyFileSync(from, to);
+    };
+    const hash = createHash('sha256');
+    const read = (f) => fs.readFileSync(path.join(o.pack, f));
+
+    // Few requests instead of hundreds: the files travel in packs, one or more
+    // per folder, in the order the game needs them.
+    const groups = [['first', [...splash].sort()], ['screens', [...screens].sort()]];
+    const byFolder = new Map();
+    for (const f of rest) {
+        const folder = path.posix.dirname(f);
+        if (!byFolder.has(folder)) byFolder.set(folder, []);
+        byFolder.get(folder).push(f);
+    }
+    const packLimit = 1 << 20;
+    for (const [folder, files] of byFolder) {
+        let part = [], bytes = 0, n = 0;
+        const flush = () => {
+            if (part.length) groups.push([`${folder.replace(/[^A-Za-z0-9]+/g, '-')}-${++n}`, part]);
+            part = [];
+            bytes = 0;
+        };
+        for (const f of files) {
+            const size = fs.statSync(path.join(o.pack, f)).size;
+            if (bytes + size > packLimit) flush();
+            part.push(f);
+            bytes += size;
+        }
+        flush();
+    }
+    const packs = [];
+    for (const [name, files] of groups) {
+        const index = files.map((f) => [f, fs.statSync(path.join(o.pack, f)).size]);
+        const header = Buffer.from(JSON.stringify(index));
+        const head = Buffer.alloc(8);
+        head.write('TTPK', 0, 'ascii');
+        head.writeUInt32LE(header.length, 4);
+        const body = Buffer.concat([head, header, ...files.map(read)]);
+        const file = `packs/${name}.pack`;
+        fs.writeFileSync(path.join(o.out, file), body);
+        hash.update(file).update(body);
+        packs.push({ file, size: body.length, files: index.map(([f]) => f) });
+    }
+    const other = packFiles.filter((f) => !gameFiles.includes(f));
+    for (const f of other) copy(path.join(o.pack, f), path.join(o.out, 'content', f));
+    for (const f of ['tumbletot.js', 'tumbletot.wasm']) {
+        copy(path.join(o.program, f), path.join(o.out, f));
+        hash.update(f).update(fs.readFileSync(path.join(o.program, f)));
+    }
+    const pageFiles = walk(o.page).filter((f) => !f.endsWith('.mjs') && !f.startsWith('test/'));
+    const iconFiles = o.icons ? walk(o.icons) : [];
+    for (const f of pageFiles) hash.update(f).update(fs.readFileSync(path.join(o.page, f)));
+    for (const f of iconFiles) {
+        copy(path.join(o.icons, f), path.join(o.out, 'icons', f));
+        hash.update(f).update(fs.readFileSync(path.join(o.icons, f)));
+    }
+    const version = hash.digest('hex').slice(0, 16);
+
+    for (const f of pageFiles) {
+        const from = path.join(o.page, f), to = path.join(o.out, f);
+        if (f === 'sw.js' || f === 'index.html') {
+            fs.mkdirSync(path.dirname(to), { recursive: true });
+            fs.writeFileSync(to, fs.readFileSync(from, 'utf8').replaceAll('@VERSION@', version));
+        } else {
+            copy(from, to);
+        }
+    }
+    const manifest = {
+        version,
+        program: [['tumbletot.js', fs.statSync(path.join(o.out, 'tumbletot.js')).size],
+                  ['tumbletot.wasm', fs.statSync(path.join(o.out, 'tumbletot.wasm')).size]],
+        // packs[0] before the game starts, packs[1] right after, the rest in the background.
+        packs,
+        files: gameFiles.length,
+        // Kept offline with the rest, never read by the game.
+        other: other.map((f) => 'content/' + f.split('/').map(encodeURIComponent).join('/')),
+        page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],
+    };
+    fs.writeFileSync(path.join(o.out, 'files.json'), JSON.stringify(manifest));
+    return manifest;
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+    const manifest = buildSite(options(process.argv));
+    const [first, screens] = manifest.packs;
+    console.log(`site ${manifest.version}: ${manifest.files} files in ${manifest.packs.length} packs; ` +
+                `${first.files.length} first (${first.size} bytes), ${screens.files.length} for the first screens`);
+}

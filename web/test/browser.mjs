@@ -1,0 +1,106 @@
+// Shared helpers of the browser tests and benchmarks: a static server on
+// 127.0.0.1 for the built site, and Debian's chromium started headless.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import puppeteer from 'puppeteer-core';
+
+const types = {
+    '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
+    '.css': 'text/css', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+    '.wasm': 'application/wasm', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg',
+    '.wav': 'audio/wav', '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8', '.tsv': 'text/plain',
+};
+
+// Serves `root` read-only; `requests` counts what was asked for (bytes sent too).
+export async function serve(root, extra = {}) {
+    const stats = { requests: 0, bytes: 0, paths: [] };
+    const server = http.createServer((req, res) => {
+        stats.requests++;
+        let file;
+        try {
+            const url = new URL(req.url, 'http://127.0.0.1');
+            const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
+            stats.paths.push(relative);
+            if (extra[relative] !== undefined) {
+                res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' });
+                res.end(extra[relative]);
+                return;
+            }
+            file = path.resolve(root, relative);
+            if (!file.startsWith(path.resolve(root) + path.sep)) throw new Error('outside');
+            if (fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
+            const body = fs.readFileSync(file);
+            stats.bytes += body.length;
+            res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                                 'Cache-Control': 'no-cache' });
+            res.end(body);
+        } catch {
+            res.writeHead(404);
+            res.end();
+        }
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const { port } = server.address();
+    return {
+        url: `http://127.0.0.1:${port}/`,
+        stats,
+        close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); }),
+    };
+}
+
+export function chromiumPath() {
+    if (process.env.TUMBLETOT_CHROMIUM) return process.env.TUMBLETOT_CHROMIUM;
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+        try {
+            return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+        } catch { /* next */ }
+    }
+    throw new Error('no chromium on PATH (set TUMBLETOT_CHROMIUM)');
+}
+
+export async function launch(extraArgs = []) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbletot-chromium-'));
+    const args = ['--headless=new', '--enable-unsafe-swiftshader', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', '--no-first-run',
+                  '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, ...extraArgs];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
+                                             defaultViewport: null, userDataDir: profile });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        fs.rmSync(profile, { recursive: true, force: true });
+    };
+    return browser;
+}
+
+// A page whose console lines are collected; trace lines parsed as they come.
+export async function openGame(browser, url, { width = 768, height = 1024, touch = false } = {}) {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+    const lines = [];
+    const trace = [];
+    page.on('console', (message) => {
+        const text = message.text();
+        lines.push(text);
+        if (text.startsWith('{"t":')) {
+            try { trace.push(JSON.parse(text)); } catch { /* not a trace line */ }
+        }
+    });
+    page.on('pageerror', (error) => lines.push('pageerror: ' + error.message));
+    await page.goto(url);
+    return { page, lines, trace };
+}
+
+export async function until(check, what, seconds = 30) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+        const value = await check();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}

@@ -1,0 +1,257 @@
+// The built site in Debian's chromium: the page reaches the home menu, touch
+// and Back drive the game, a quiz praises a right tap, the settings survive a
+// reload, links wait behind the parental gate, a second visit plays with the
+// network gone, and the home menu looks as the headless player draws it.
+//
+//   node --test web/test/site.test.mjs     (after bash scripts/web.sh)
+//
+// Where things are on screen comes from the native headless player's scene
+// dumps of the same moment (design units, origin at the lower left); the page
+// runs in a 768x1024 viewport, so one design unit is one CSS pixel.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, openGame, serve, until } from './browser.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.TUMBLETOT_SITE || path.join(root, 'build-web/site');
+const build = process.env.TUMBLETOT_BUILD || path.join(root, 'build');
+const player = path.join(build, 'player/tumbletot');
+const content = path.join(build, 'content');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbletot-site-test-'));
+
+// Runs the native headless player over `script` in a folder of its own and
+// returns that folder (dumps, screenshots, trace.jsonl).
+function native(name, script, extra = []) {
+    const dir = path.join(work, name);
+    fs.mkdirSync(dir, { recursive: true });
+    fs.writeFileSync(path.join(dir, 'script.txt'), script);
+    execFileSync(player, ['--headless', '--content', content, '--data', path.join(dir, 'data'),
+                          '--script', 'script.txt', '--trace', 'trace.jsonl', ...extra],
+                 { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+    return dir;
+}
+
+// Centre of the first node that `match` accepts, in CSS pixels.
+function find(dumpFile, match) {
+    const visit = (node) => {
+        if (match(node)) return node;
+        for (const child of node.children || []) {
+            const hit = visit(child);
+            if (hit) return hit;
+        }
+        return null;
+    };
+    const node = visit(JSON.parse(fs.readFileSync(dumpFile, 'utf8')));
+    assert.ok(node, `no button like that in ${dumpFile}`);
+    const { x, y, w, h } = node.bbox;
+    return { x: x + w / 2, y: 1024 - (y + h / 2) };
+}
+
+// Share of pixels that differ between two 768x1024 pictures, both seen at a
+// quarter of their size: WebGL and the software renderer filter edges
+// differently and particles drift, neither of which should count; a missing
+// picture, a shifted or wrongly scaled screen does.
+function differingShare(a, b) {
+    const small = (file) => {
+        const out = `${file}.quarter.png`;
+        execFileSync('convert', [file, '-resize', '192x256!', out]);
+        return out;
+    };
+    const [qa, qb] = [small(a), small(b)];
+    try {
+        execFileSync('compare', ['-metric', 'AE', '-fuzz', '10%', qa, qb, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        return 0;
+    } catch (e) {
+        const count = Number(String(e.stderr).trim().split(/\s/)[0]);
+        assert.ok(Number.isFinite(count), `compare failed: ${e.stderr}`);
+        return count / (192 * 256);
+    }
+}
+
+const scenes = (trace) => trace.filter((e) => e.ev === 'scene').map((e) => e.name);
+const sounds = (trace) => trace.filter((e) => e.ev === 'audio' && e.op === 'play').map((e) => e.file);
+const lastScene = (trace) => scenes(trace).at(-1);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let server, browser, layout;
+
+before(async () => {
+    assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: run bash scripts/web.sh`);
+    server = await serve(site);
+    browser = await launch();
+    const home = native('home', 'wait 3.5\ndump home.json\nscreenshot home.png\n' +
+                                'tap 614.4 972.8\nwait 1\ndump popup.json\n');
+    const learn = native('learn', 'wait 3.5\ntap 230.4 818.2\nwait 1.5\nscreenshot alphabet.png\n');
+    const quiz = native('quiz', 'wait 3.5\ntap 537.6 818.2\nwait 1.2\ndump quiz.json\n');
+    layout = {
+        homeShot: path.join(home, 'home.png'),
+        alphabetShot: path.join(learn, 'alphabet.png'),
+        alphabet: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_1.png'),
+        letterQuiz: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_2.png'),
+        gear: find(path.join(home, 'home.json'), (n) => n.image === 'setting.png'),
+        effects: find(path.join(home, 'popup.json'), (n) => n.image === 'setting Sound on.png'),
+        rateUs: find(path.join(home, 'popup.json'), (n) => n.image === 'Rate US.png'),
+        close: find(path.join(home, 'popup.json'), (n) => n.image === 'Close Button.png'),
+        choices: [1, 2, 3, 4, 5, 6].map((tag) => {
+            try { return find(path.join(quiz, 'quiz.json'), (n) => n.class === 'CustomMenuItemImage' && n.tag === tag); } catch { return null; }
+        }).filter(Boolean),
+    };
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.close();
+    fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function homeMenu(url, options) {
+    const game = await openGame(browser, url, options);
+    await until(() => lastScene(game.trace) === 'HomeLayer', 'the home menu', 30);
+    await sleep(300);  // the menu's first frames
+    return game;
+}
+
+describe('the page in a browser', () => {
+    test('a touch tap on the first icon opens the alphabet; Back and Escape go back', async () => {
+        const game = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        const { page, trace } = game;
+        assert.deepEqual(scenes(trace).slice(0, 2), ['SplashScene', 'HomeLayer']);
+        assert.ok(await page.evaluate(() => document.getElementById('loading').hidden), 'the loading indicator went');
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+        await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet scene');
+        await until(() => sounds(trace).includes('a.mp3'), 'the first letter spoken');
+        await page.goBack();  // the browser's Back
+        await until(() => lastScene(trace) === 'HomeLayer', 'the home menu again');
+        assert.equal(await page.evaluate(() => location.pathname.endsWith('index.html')), true, 'still on the game');
+        await page.keyboard.press('Escape');  // Back on the home menu: the welcome scene
+        await until(() => lastScene(trace) === 'WelcomeSceen', 'the welcome scene');
+        await page.close();
+    });
+
+    test('a quiz answers a wrong tap with try-again and the right tap with its praise', async () => {
+        assert.ok(layout.choices.length >= 5, 'the quiz dump has its choices');
+        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off&seed=7', { touch: true });
+        await page.touchscreen.tap(layout.letterQuiz.x, layout.letterQuiz.y);
+        await until(() => lastScene(trace) === 'GameQuiz1', 'the letter quiz');
+        await until(() => sounds(trace).some((f) => f.startsWith('select_')), 'the prompt');
+        // The seed fixes the questions but the home menu's frames before the tap
+        // do not repeat, so the right choice is found by trying them in turn.
+        let praised = false, wrongSeen = false;
+        for (const choice of layout.choices) {
+            const before = trace.length;
+            await page.touchscreen.tap(choice.x, choice.y);
+            const answer = await until(() => {
+                const heard = sounds(trace.slice(before));
+                return heard.includes('good_1.mp3') ? 'right' : heard.includes('bad_1.mp3') ? 'wrong' : null;
+            }, 'an answer to the tap', 5);
+            if (answer === 'right') { praised = true; break; }
+            wrongSeen = true;
+            await until(() => sounds(trace.slice(before)).some((f) => f.startsWith('select_')), 'the prompt again', 5);
+        }
+        assert.ok(praised, 'one of the choices was praised');
+        // The praise is followed by the next question.
+        const afterPraise = trace.length;
+        await until(() => sounds(trace.slice(afterPraise)).some((f) => f.startsWith('select_')), 'the next question', 8);
+        if (wrongSeen) assert.ok(sounds(trace).includes('bad_1.mp3'));
+        await page.close();
+    });
+
+    test('the settings switches survive a reload; a link waits behind the gate', async () => {
+        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        await page.touchscreen.tap(layout.gear.x, layout.gear.y);
+        await until(() => trace.some((e) => e.ev === 'host' && e.args?.[0] === 'Setting Screen'), 'the popup');
+        await sleep(200);
+        const saved = page.evaluate(() => new Promise((r) => window.addEventListener('tumbletot-settings-saved', r, { once: true })));
+        await page.touchscreen.tap(layout.effects.x, layout.effects.y);
+        await until(() => trace.some((e) => e.ev === 'store' && e.key === 'effect_sound_key' && e.value === false),
+                    'the effects switch stored');
+        await saved;
+
+        // Rate us: the gate, then Cancel; nothing opens.
+        const pagesBefore = (await browser.pages()).length;
+        await page.touchscreen.tap(layout.rateUs.x, layout.rateUs.y);
+        await until(() => trace.some((e) => e.ev === 'host' && e.method === 'openRateUsLink'), 'the rate-us call');
+        await page.waitForSelector('#gate:not([hidden])');
+        await page.type('#gate-answer', '1');  // a wrong answer: a new sum, still nothing opened
+        await page.click('#gate-ok');
+        assert.equal(await page.$eval('#gate-wrong', (e) => e.hidden), false);
+        await page.click('#gate-cancel');
+        assert.equal(await page.$eval('#gate', (e) => e.hidden), true);
+        assert.deepEqual(await page.evaluate(() => window.tumbletot.opened), []);
+        await sleep(300);
+        assert.equal((await browser.pages()).length, pagesBefore, 'no page was opened');
+
+        // A grown-up's answer opens the address the host settings give.
+        await page.touchscreen.tap(layout.rateUs.x, layout.rateUs.y);
+        await page.waitForSelector('#gate:not([hidden])');
+        const sum = await page.$eval('#gate-question', (e) => e.textContent);
+        const [, a, b] = sum.match(/(\d+) \+ (\d+)/);
+        await page.type('#gate-answer', String(Number(a) + Number(b)));
+        await page.click('#gate-ok');
+        const opened = await browser.waitForTarget((t) => t.url().includes('about.html'), { timeout: 10000 });
+        assert.match(opened.url(), /\/about\.html#rate$/);
+        assert.deepEqual(await page.evaluate(() => window.tumbletot.opened), ['about.html#rate']);
+        await (await opened.page())?.close();
+
+        // Reload: the stored file still says the effects are off.
+        const stored = () => page.evaluate(() => new TextDecoder().decode(window.tumbletot.module.FS.readFile('/data/settings.txt')));
+        assert.match(await stored(), /bool effect_sound_key false/);
+        await page.reload();
+        trace.length = 0;
+        await until(() => lastScene(trace) === 'HomeLayer', 'the home menu after the reload');
+        assert.match(await stored(), /bool effect_sound_key false/);
+        await page.close();
+    });
+
+    test('the home menu looks as the headless player draws it', async () => {
+        const { page } = await homeMenu(server.url + 'index.html?trace=console&sw=off');
+        await sleep(200);
+        const shot = path.join(work, 'page-home.png');
+        await page.screenshot({ path: shot });
+        // Particles drift differently; everything else must match closely.
+        const share = differingShare(shot, layout.homeShot);
+        assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the picture differs from the headless one`);
+        await page.close();
+    });
+
+    test('a second visit with the network gone plays from the service worker', async () => {
+        const own = await serve(site);  // a server of its own, to be cut
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setViewport({ width: 768, height: 1024, hasTouch: true, isMobile: true });
+        await page.goto(own.url + 'index.html');
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        // Every file of the pack in this build's cache.
+        await until(() => page.evaluate(async () => {
+            const manifest = await (await fetch('files.json')).json();
+            const cache = await caches.open('tumbletot-' + manifest.version);
+            const keys = (await cache.keys()).map((r) => new URL(r.url).pathname);
+            return manifest.packs.every((p) => keys.some((k) => k.endsWith('/' + p.file)));
+        }), 'the pack in the cache', 120);
+        await own.close();
+        await page.setOfflineMode(true);
+        const trace = [];
+        page.on('console', (m) => { if (m.text().startsWith('{"t":')) trace.push(JSON.parse(m.text())); });
+        await page.goto(own.url + 'index.html?trace=console');
+        await until(() => lastScene(trace) === 'HomeLayer', 'the home menu offline', 30);
+        await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every file from the cache', 60);
+        const state = await page.evaluate(() => ({ loaded: window.tumbletot.filesLoaded, total: window.tumbletot.filesTotal }));
+        assert.equal(state.loaded, state.total, 'every pack file came from the cache');
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+        await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet offline');
+        await until(() => sounds(trace).includes('a.mp3'), 'its first letter');
+        const played = trace.find((e) => e.ev === 'audio' && e.file === 'a.mp3');
+        assert.equal(played.found, true, 'the letter sound was there');
+        await sleep(1500);
+        const shot = path.join(work, 'offline-alphabet.png');
+        await page.screenshot({ path: shot });
+        const share = differingShare(shot, layout.alphabetShot);
+        assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the learning scene differs from the headless one`);
+        await context.close();
+    });
+});
