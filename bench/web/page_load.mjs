@@ -6,8 +6,7 @@
 //   node bench/web/page_load.mjs [RUNS]     (after bash scripts/web.sh)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { PredefinedNetworkConditions } from 'puppeteer-core';
-import { launch, serve, until } from '../../web/test/browser.mjs';
+import { PredefinedNetworkConditions, launch, serve, until } from '../../web/test/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.TUMBLETOT_SITE || path.join(root, 'build-web/site');
