@@ -10,7 +10,8 @@ T=$'\t'
 
 fixture() {  # fixture DIR: English reference files and one complete language, xx
   local d="$1"
-  mkdir -p "$d/lang/xx" "$d/node_modules/@twemoji/svg"
+  mkdir -p "$d/lang/xx" "$d/node_modules/@twemoji/svg" "$d/drawn"
+  touch "$d/drawn/quince.svg"
   touch "$d/node_modules/@twemoji/svg/1f41d.svg" "$d/node_modules/@twemoji/svg/1f469-200d-1f9b1.svg"
   printf '#theme\titem\tspoken\tart\tcaption\tprompt\nalphabet\ta\tA\temoji:1f34e\tapple\nalphabet\tb\tB\temoji:26bd\tball\ncolours\tred\tred\tnone\nmonths\tjan\tJanuary\tnone\n' >"$d/items.tsv"
   printf '#theme\titem\ttitle\tfact 1\tfact 2\tfact 3\nanimals\tant\tAnt\tOne.\tTwo.\tThree.\n' >"$d/facts.tsv"
@@ -20,7 +21,7 @@ fixture() {  # fixture DIR: English reference files and one complete language, x
   {
     printf '#theme\titem\tspoken\tcaption\tprompt\tart\n'
     printf 'alphabet\ta\tA de abeja\tabeja\t¿Dónde está la letra A?\temoji:1f41d\n'
-    printf 'alphabet\tb\tB de ballena\tballena\t¿Dónde está la letra B?\t\n'
+    printf 'alphabet\tb\tB de ballena\tballena\t¿Dónde está la letra B?\tdrawn:quince\n'
     printf 'colours\tred\trojo\trojo\t¿Dónde está el rojo?\t\n'
     printf 'months\tjan\tenero\tEnero\t\t\n'
     for n in $(seq 1 20); do printf 'numbers\t%d\tn%d\tn%d\tp%d\t\n' "$n" "$n" "$n" "$n"; done
@@ -52,6 +53,7 @@ cases=(
   "word without its letter|sed -i 's/${T}ballena${T}/${T}perro${T}/' lang/xx/items.tsv|holds no letter b"
   "columns swapped|sed -i '1s/.*/#theme${T}item${T}caption${T}spoken${T}prompt${T}art/' lang/xx/items.tsv|header must be"
   "emoji that does not exist|sed -i 's/emoji:1f41d/emoji:1f41e/' lang/xx/items.tsv|no Twemoji picture 1f41e.svg"
+  "drawing that does not exist|sed -i 's/drawn:quince/drawn:quinze/' lang/xx/items.tsv|no drawing $work/case/drawn/quinze.svg"
   "upper-case code|sed -i 's/emoji:1f41d/emoji:1F41D/' lang/xx/items.tsv|is not emoji:CODE"
   "fact empty|sed -i 's/${T}Tres\.$/${T}/' lang/xx/facts.tsv|animals / ant: field 6 is empty"
   "fact row missing|sed -i '/^animals/d' lang/xx/facts.tsv|missing key animals / ant"

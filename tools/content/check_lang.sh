@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the language folders of the content sources: every folder in SRC/lang/ must
 # hold exactly the keys of the English files, every required field filled, the right
-# number of TAB-separated fields on every line, and art that names an existing emoji.
+# number of TAB-separated fields on every line, and art that names an existing emoji
+# or drawing.
 # Usage: check_lang.sh [SRC]   (SRC defaults to the repository's content-src)
 # Prints one line per fault; exit status 1 when there is any, 0 otherwise.
 set -uo pipefail
@@ -17,7 +18,7 @@ done
 # check_file KIND REFERENCE FILE: the rules of one file, in awk (no interpreter beyond
 # what a bare Debian has).
 check_file() {
-  awk -F'\t' -v kind="$1" -v twemoji="$twemoji" -v show="$4" '
+  awk -F'\t' -v kind="$1" -v twemoji="$twemoji" -v drawn="$src/drawn" -v show="$4" '
     function fault(msg) { printf "%s:%d: %s\n", show, FNR, msg; bad = 1 }
     function trimmed(s) { return s !~ /^[ ]/ && s !~ /[ ]$/ }
     BEGIN {
@@ -76,6 +77,10 @@ check_file() {
           code = $6; sub(/^emoji:/, "", code); sub(/ .*/, "", code)
           path = twemoji "/" code ".svg"
           if ((getline line < path) < 0) fault(shown ": no Twemoji picture " code ".svg")
+          close(path)
+        } else if ($6 ~ /^drawn:/) {
+          path = drawn "/" substr($6, 7) ".svg"
+          if ((getline line < path) < 0) fault(shown ": no drawing " path)
           close(path)
         }
       }
