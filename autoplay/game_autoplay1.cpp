@@ -2,6 +2,7 @@
 
 #include "learn/item_colour.h"
 #include "services/common.h"
+#include "services/language.h"
 #include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
@@ -65,8 +66,8 @@ void GameAutoplay1::initComponents() {
 
     const tt::Size win = winSize();
     pictureButton = CustomMenuItemImage::create("", "", this, &GameAutoplay1::themeClick);
-    colorLabel = tt::Label::createWithTTF("Red", catalogue::kFont, 45, tt::Size(0, 0),
-                                          tt::TextHAlignment::LEFT, tt::TextVAlignment::TOP);
+    colorLabel = tt::Label::createWithTTF(language::displayed(theme_->nameOf(1), "Red"), catalogue::kFont, 45,
+                                          tt::Size(0, 0), tt::TextHAlignment::LEFT, tt::TextVAlignment::TOP);
     colorLabel->setColor(tt::Color3B(255, 0, 0));
     colorLabel->setPosition(0.2f * win.width, 0.5f * win.height);
     colorLabel->setRotation(kTurned);
@@ -121,7 +122,8 @@ void GameAutoplay1::playItemSound(int itemNumber) {
 void GameAutoplay1::showItem(int itemNumber) {
     if (isColour()) {
         const tt::Color3B c = learn::colourOf(itemNumber);
-        colorLabel->setString(theme_->autoplayNames.at(itemNumber - 1));
+        colorLabel->setString(
+            language::displayed(theme_->nameOf(itemNumber), theme_->autoplayNames.at(itemNumber - 1)));
         colorSwatch->setColor(c);
         colorLabel->setColor(c);
         playItemSound(itemNumber);

@@ -4,6 +4,7 @@
 #include "learn/thumbnail_layout.h"
 #include "services/common.h"
 #include "services/effects_button.h"
+#include "services/language.h"
 #include "services/navigation.h"
 #include "services/sound_controller.h"
 #include "services/ui_assets.h"
@@ -61,7 +62,8 @@ void LearningScene::initComponents() {
     previousButton = CustomMenuItemImage::create(ui::kPrevious, ui::kPrevious, this, &LearningScene::preCall);
     picturePanel = tt::LayerColor::create(tt::Color4B(255, 176, 176, 0));
 
-    if (isColour()) colorLabel = tt::Label::createWithTTF("RED", catalogue::kFont, 80);
+    if (isColour())
+        colorLabel = tt::Label::createWithTTF(language::displayed(theme_.nameOf(1), "RED"), catalogue::kFont, 80);
 
     nextButton->setDisabledImage(tt::Sprite::create(ui::kNextDisabled));
     previousButton->setDisabledImage(tt::Sprite::create(ui::kPreviousDisabled));
@@ -213,7 +215,7 @@ void LearningScene::showItem(int itemNumber) {
         const tt::Color3B c = colourOf(itemNumber);
         colorSwatch->setColor(c);
         colorLabel->setColor(c);
-        colorLabel->setString(theme_.nameOf(itemNumber));
+        colorLabel->setString(language::displayed(theme_.nameOf(itemNumber), theme_.nameOf(itemNumber)));
         return;
     }
     // The selected image stays item 1's; it never shows, automatic selection is off.

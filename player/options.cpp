@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tt/services.h"
+#include "services/language.h"
 
 #ifndef TUMBLETOT_DEFAULT_CONTENT
 #define TUMBLETOT_DEFAULT_CONTENT "content"
@@ -113,7 +114,7 @@ std::string defaultContentFolder() { return contentFolderFor(programFolder()); }
 std::string usage() {
     return "usage: tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]\n"
            "                 [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]\n"
-           "                 [--host desktop|jvm]\n"
+           "                 [--host desktop|jvm] [--language CODE]\n"
            "  --headless    no window and no sound device; the script alone advances the\n"
            "                clock, in frames of 1/60 s\n"
            "  --content DIR root of the packaged pictures, fonts and sounds\n"
@@ -126,7 +127,9 @@ std::string usage() {
            "  --seed N      seed the random generator of the quizzes\n"
            "  --size WxH    screen size in pixels (default 768x1024)\n"
            "  --fullscreen  the window fills the screen\n"
-           "  --host jvm    send host calls to the Java test host in a desktop JVM\n";
+           "  --host jvm    send host calls to the Java test host in a desktop JVM\n"
+           "  --language CODE  the language of the voices and pictures (es, fr, pt-BR, ...;\n"
+           "                default: the locale's, else English)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
@@ -163,6 +166,12 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
             if (!value(options.host)) return ParseResult::Error;
             if (options.host != "desktop" && options.host != "jvm") {
                 error = "--host must be desktop or jvm, not " + tt::quoteForMessage(options.host);
+                return ParseResult::Error;
+            }
+        } else if (arg == "--language") {
+            if (!value(options.language)) return ParseResult::Error;
+            if (language::candidates(options.language).empty()) {
+                error = "--language needs a language code such as es or pt-BR, not '" + options.language + "'";
                 return ParseResult::Error;
             }
         } else if (arg == "--seed") {

@@ -9,6 +9,7 @@ namespace player {
 struct Options {
     bool headless = false;
     std::string contentDir;   // root of the packaged resources
+    std::string language;     // --language CODE; "" = from the locale
     std::string dataDir;      // where stored settings live
     std::string scriptPath;   // "" none, "-" standard input
     std::string tracePath;    // "" none, "-" standard output

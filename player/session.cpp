@@ -1,6 +1,7 @@
 #include "player/session.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "headless/desktop_host.h"
 #include "services/host_methods.h"
 #include "player/frame_pacer.h"
+#include "services/language.h"
 #include "tt/tt.h"
 
 namespace player {
@@ -18,12 +20,15 @@ Session::Session(tt_frontend::Frontend& frontend, const Options& options)
 
 Session::~Session() {
     tt::View::setFactory(nullptr);
+    language::reset();
     app::shutDown();
     tt::Director::reset();
 }
 
 bool Session::launch(std::string& error) {
     tt::FileUtils::instance().setRoot(options_.contentDir);
+    language::use(language::choose(options_.language, options_.contentDir,
+                                   [](const char* name) { return std::getenv(name); }));
     tt::UserDefault::instance().setDataFolder(options_.dataDir);
 
     // Host calls are in the trace either way; the readable lines go to stderr

@@ -415,7 +415,8 @@ void Node::visit(Renderer& renderer, const Transform& parent, uint8_t parentOpac
 
 void Node::draw(Renderer&, const Transform&, uint8_t) {}
 
-void Node::dumpCommonFields(JsonWriter& out, const std::string* image, bool found) const {
+void Node::dumpCommonFields(JsonWriter& out, const std::string* image, bool found,
+                            const std::string& foundPath) const {
     out.key("class");
     out.value(className());
     out.key("name");
@@ -430,6 +431,11 @@ void Node::dumpCommonFields(JsonWriter& out, const std::string* image, bool foun
     out.key("found");
     if (image && !image->empty())
         out.value(found);
+    else
+        out.null();
+    out.key("path");
+    if (!foundPath.empty())
+        out.value(FileUtils::instance().relativeToRoot(foundPath));
     else
         out.null();
     out.key("color");
@@ -561,6 +567,7 @@ bool Sprite::initWithFile(const std::string& file) {
     file_ = file;
     lookedUpAt_ = FileUtils::instance().arrivals();
     texture_ = file.empty() ? nullptr : TextureCache::instance().image(file);
+    path_ = texture_ ? FileUtils::instance().fullPathForFilename(file) : std::string();
     contentSize_ = texture_ ? Size(static_cast<float>(texture_->width()),
                                    static_cast<float>(texture_->height()))
                             : Size(0, 0);
@@ -576,7 +583,7 @@ void Sprite::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
                       Color4B(color_.r, color_.g, color_.b, opacity));
 }
 
-void Sprite::dumpFields(JsonWriter& out) const { dumpCommonFields(out, &file_, isFound()); }
+void Sprite::dumpFields(JsonWriter& out) const { dumpCommonFields(out, &file_, isFound(), path_); }
 
 // --- Label ---------------------------------------------------------------------------------------
 

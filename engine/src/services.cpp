@@ -53,6 +53,18 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
     cache_.clear();
 }
 
+void FileUtils::setOverlay(const std::string& folder) {
+    overlay_ = folder;
+    cache_.clear();
+}
+
+std::string FileUtils::relativeToRoot(const std::string& fullPath) const {
+    std::string prefix = detail::joinPath(root_, "");
+    if (fullPath.size() > prefix.size() && fullPath.compare(0, prefix.size(), prefix) == 0)
+        return fullPath.substr(prefix.size());
+    return fullPath;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     auto hit = cache_.find(name);
@@ -64,11 +76,16 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.front() == '/') {
         if (detail::isRegularFile(name)) found = name;
     } else {
-        for (const auto& folder : paths_) {
-            std::string candidate = detail::joinPath(detail::joinPath(root_, folder), name);
-            if (detail::isRegularFile(candidate)) {
-                found = candidate;
-                break;
+        std::vector<std::string> bases;
+        if (!overlay_.empty()) bases.push_back(detail::joinPath(root_, overlay_));
+        bases.push_back(root_);
+        for (size_t b = 0; b < bases.size() && found.empty(); ++b) {
+            for (const auto& folder : paths_) {
+                std::string candidate = detail::joinPath(detail::joinPath(bases[b], folder), name);
+                if (detail::isRegularFile(candidate)) {
+                    found = candidate;
+                    break;
+                }
             }
         }
         if (found.empty()) {
@@ -84,6 +101,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 void FileUtils::reset() {
     root_ = ".";
+    overlay_.clear();
     paths_.clear();
     cache_.clear();
     missing_ = nullptr;
@@ -99,7 +117,8 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     int id = gNextAudioId++;
     std::string path = FileUtils::instance().fullPathForFilename(file);
     bool found = !path.empty();
-    Trace::instance().audioPlay(file, loop, volume, id, found);
+    Trace::instance().audioPlay(file, loop, volume, id, found,
+                                found ? FileUtils::instance().relativeToRoot(path) : std::string());
     if (!found) {
         warnOnce("audio-missing:" + file, "sound file not found: " + file);
         return id;

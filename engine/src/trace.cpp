@@ -95,13 +95,15 @@ void Trace::host(const std::string& cls, const std::string& method, const std::s
     emit(body);
 }
 
-void Trace::audioPlay(const std::string& file, bool loop, float volume, int id, bool found) {
+void Trace::audioPlay(const std::string& file, bool loop, float volume, int id, bool found,
+                      const std::string& path) {
     if (!out_ && listeners_.empty()) return;
     std::string number = floatNumber(volume);
     if (number.find_first_of(".e") == std::string::npos) number += ".0";
     emit("\"ev\":\"audio\",\"op\":\"play\",\"file\":" + jsonQuote(file) +
          ",\"loop\":" + (loop ? "true" : "false") + ",\"volume\":" + number +
-         ",\"id\":" + std::to_string(id) + ",\"found\":" + (found ? "true" : "false"));
+         ",\"id\":" + std::to_string(id) + ",\"found\":" + (found ? "true" : "false") +
+         ",\"path\":" + (path.empty() ? std::string("null") : jsonQuote(path)));
 }
 
 void Trace::audioOp(const char* op, int id) {

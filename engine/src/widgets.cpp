@@ -126,7 +126,7 @@ void MenuItemImage::updateImagesVisibility() {
 void MenuItemImage::dumpFields(JsonWriter& out) const {
     static const std::string none;
     dumpCommonFields(out, normal_ ? &normal_->getFileName() : &none,
-                     normal_ && normal_->isFound());
+                     normal_ && normal_->isFound(), normal_ ? normal_->getFoundPath() : none);
     out.key("enabled");
     out.value(enabled_);
     out.key("selected");
@@ -457,7 +457,8 @@ void ProgressTimer::draw(Renderer& renderer, const Transform& world, uint8_t opa
 
 void ProgressTimer::dumpFields(JsonWriter& out) const {
     static const std::string none;
-    dumpCommonFields(out, sprite_ ? &sprite_->getFileName() : &none, sprite_ && sprite_->isFound());
+    dumpCommonFields(out, sprite_ ? &sprite_->getFileName() : &none, sprite_ && sprite_->isFound(),
+                     sprite_ ? sprite_->getFoundPath() : none);
     out.key("percentage");
     out.value(static_cast<double>(percentage_));
 }

@@ -466,7 +466,7 @@ TEST_F(DumpTest, EveryNodeHasTheExpectedKeysAndFiniteNumbers) {
     int nodes = 0;
     std::function<void(const JsonValue&)> check = [&](const JsonValue& n) {
         ++nodes;
-        for (const char* key : {"class", "name", "tag", "image", "found", "color", "opacity", "visible",
+        for (const char* key : {"class", "name", "tag", "image", "found", "path", "color", "opacity", "visible",
                                 "scale", "rotation", "bbox", "children"})
             EXPECT_NE(n.get(key), nullptr) << key;
         const JsonValue* box = n.get("bbox");
@@ -483,11 +483,14 @@ TEST_F(DumpTest, EveryNodeHasTheExpectedKeysAndFiniteNumbers) {
     ASSERT_EQ(kids.size(), 5u);
     EXPECT_EQ(kids[0].get("image")->text, "BG.png");
     EXPECT_TRUE(kids[0].get("found")->boolean);
+    EXPECT_EQ(kids[0].get("path")->text, "BG.png");  // relative to the resource root
     EXPECT_EQ(kids[0].get("bbox")->get("w")->number, 768);
     EXPECT_FALSE(kids[1].get("found")->boolean);
+    EXPECT_EQ(kids[1].get("path")->type, JsonValue::Type::Null);
     EXPECT_EQ(kids[2].get("text")->text, "hello");
     const JsonValue& item = kids[3].get("children")->items[0];
     EXPECT_EQ(item.get("class")->text, "MenuItemImage");
+    EXPECT_EQ(item.get("path")->text, "BG.png");
     EXPECT_FALSE(item.get("enabled")->boolean);
     EXPECT_FALSE(item.get("selected")->boolean);
 }

@@ -40,6 +40,7 @@ struct LookupCase {
     const char* name;
     std::vector<std::string> filesIn;  // folders (relative to the root; "" = root) holding the file
     std::string expectedFolder;        // "-" when none
+    std::string overlay = "";          // a language's overlay folder, "" = none
 };
 
 class SearchPathTest : public ServicesTest, public ::testing::WithParamInterface<LookupCase> {};
@@ -47,6 +48,7 @@ class SearchPathTest : public ServicesTest, public ::testing::WithParamInterface
 TEST_P(SearchPathTest, FirstFolderInListOrderWins) {
     const std::vector<std::string> paths = {"fonts", "img/body part", "sound/good job", "sound"};
     tt::FileUtils::instance().setSearchPaths(paths);
+    tt::FileUtils::instance().setOverlay(GetParam().overlay);
     for (const auto& folder : GetParam().filesIn)
         touchContent(folder.empty() ? "x.mp3" : folder + "/x.mp3");
     std::string found = tt::FileUtils::instance().fullPathForFilename("x.mp3");
@@ -68,7 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"RootAfterAllFolders", {""}, ""},
         LookupCase{"FolderBeatsRoot", {"", "sound"}, "sound"},
         LookupCase{"FolderNotInListIsIgnored", {"img/animal"}, "-"},
-        LookupCase{"NowhereGivesEmpty", {}, "-"}),
+        LookupCase{"NowhereGivesEmpty", {}, "-"},
+        LookupCase{"OverlayBeatsItsPack", {"sound", "lang/es/sound"}, "lang/es/sound", "lang/es"},
+        LookupCase{"AnyOverlayFolderBeatsThePacksFirst", {"fonts", "lang/es/sound"}, "lang/es/sound", "lang/es"},
+        LookupCase{"FirstFolderWinsInsideTheOverlay", {"lang/es/sound", "lang/es/fonts"}, "lang/es/fonts",
+                   "lang/es"},
+        LookupCase{"OverlayLackingTheFileFallsBackToThePack", {"sound/good job"}, "sound/good job", "lang/es"},
+        LookupCase{"AnotherLanguagesOverlayIsIgnored", {"lang/fr/fonts"}, "-", "lang/es"},
+        LookupCase{"OverlayFolderOutsideTheListIsIgnored", {"lang/es/img/animal"}, "-", "lang/es"},
+        LookupCase{"NoOverlayIgnoresLanguageFolders", {"lang/es/sound"}, "-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServicesTest, LookupSeesFilesAddedLaterAndForgetsRemovedOnes) {
@@ -288,6 +298,36 @@ TEST_F(ServicesTest, AudioIdsCountUpAndMissingFilesPlayNothing) {
     EXPECT_EQ(warnings.size(), 1u);  // the missing file, once
 }
 
+TEST_F(ServicesTest, AudioTraceNamesTheFileFoundRelativeToTheRoot) {
+    auto& files = tt::FileUtils::instance();
+    files.setSearchPaths({"sound/good job", "sound"});
+    files.setOverlay("lang/es");
+    touchContent("sound/x.mp3");
+    touchContent("lang/es/sound/x.mp3");
+    touchContent("sound/good job/y.mp3");
+    tt::AudioEngine::play2d("x.mp3");
+    tt::AudioEngine::play2d("y.mp3");
+    tt::AudioEngine::play2d("z.mp3");
+    files.setOverlay("");
+    tt::AudioEngine::play2d("x.mp3");
+    auto plays = trace->events("audio");
+    ASSERT_EQ(plays.size(), 4u);
+    EXPECT_EQ(plays[0].get("path")->text, "lang/es/sound/x.mp3");
+    EXPECT_EQ(plays[1].get("path")->text, "sound/good job/y.mp3");
+    EXPECT_EQ(plays[2].get("path")->type, tt::JsonValue::Type::Null);
+    EXPECT_EQ(plays[3].get("path")->text, "sound/x.mp3");
+}
+
+TEST_F(ServicesTest, RelativeToRootLeavesOutsidePathsAlone) {
+    auto& files = tt::FileUtils::instance();
+    files.setRoot("/srv/pack");
+    EXPECT_EQ(files.relativeToRoot("/srv/pack/lang/fr/img/a.png"), "lang/fr/img/a.png");
+    EXPECT_EQ(files.relativeToRoot("/srv/package/a.png"), "/srv/package/a.png");
+    EXPECT_EQ(files.relativeToRoot("/srv/pack/"), "/srv/pack/");
+    files.setRoot("/srv/pack/");
+    EXPECT_EQ(files.relativeToRoot("/srv/pack/img/a.png"), "img/a.png");
+}
+
 TEST_F(ServicesTest, AudioTraceLinesKeepTheirFieldOrder) {
     tt::AudioEngine::play2d("a.mp3", false, 1.0f);
     tt::AudioEngine::pauseAll();
@@ -296,7 +336,7 @@ TEST_F(ServicesTest, AudioTraceLinesKeepTheirFieldOrder) {
     ASSERT_EQ(trace->lines().size(), 4u);
     EXPECT_EQ(trace->lines()[0],
               "{\"t\":0.000000,\"ev\":\"audio\",\"op\":\"play\",\"file\":\"a.mp3\",\"loop\":false,"
-              "\"volume\":1.0,\"id\":1,\"found\":false}");
+              "\"volume\":1.0,\"id\":1,\"found\":false,\"path\":null}");
     EXPECT_EQ(trace->audioOps(),
               (std::vector<std::string>{"play a.mp3", "pauseAll", "resumeAll", "stopAll"}));
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -227,20 +228,52 @@ TEST(ContentTool, CheckRefusesAFolderThatIsNotThere) {
 
 // End to end: the real build makes every file, checks clean, does nothing the second
 // time, and gives the same bytes when built again elsewhere with another pool size.
+// Every regular file under a folder, relative to it, but the tool's own state.
+std::vector<std::string> packFiles(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string rel = fs::relative(entry.path(), dir).string();
+        if (entry.is_regular_file() && rel.rfind(".tumbletot-content", 0) != 0) out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 TEST(ContentTool, BuildIsCompleteCachedAndReproducible) {
     if (kTool.empty()) GTEST_SKIP() << "built without the content tool";
     if (!fs::exists(fs::path(kSources) / "node_modules/@twemoji/svg"))
         GTEST_SKIP() << "content-src/node_modules not installed (npm ci in content-src)";
     const fs::path base = fs::temp_directory_path() / ("tumbletot-build-" + std::to_string(::getpid()));
     fs::remove_all(base);
+    // The sources with one language, so that its overlay is built, cached and reproduced
+    // too without the time of all of them.
+    const fs::path src = base / "src";
+    fs::create_directories(src / "lang");
+    std::string language;
+    for (const auto& entry : fs::directory_iterator(kSources))
+        if (entry.path().filename() != "lang") fs::create_symlink(entry.path(), src / entry.path().filename());
+    if (fs::is_directory(fs::path(kSources) / "lang/es")) {
+        language = "es";
+        fs::create_directory_symlink(fs::path(kSources) / "lang/es", src / "lang/es");
+    }
     const fs::path first = base / "a", second = base / "b";
     const std::string build = quoted(kTool) + " build ";
-    const std::string sources = " --sources " + quoted(kSources);
+    const std::string sources = " --sources " + quoted(src.string());
 
     ToolRun r = run(build + quoted(first.string()) + sources + " --jobs 8");
     ASSERT_EQ(r.status, 0) << r.output;
-    const size_t files = content::requiredContent().size();
-    EXPECT_NE(r.output.find(std::to_string(files) + " built"), std::string::npos) << r.output;
+    // "content pack DIR (en es): N files, N built, 0 unchanged, 0 failed, ..."
+    const std::string languages = language.empty() ? "(en)" : "(en " + language + ")";
+    const size_t at = r.output.find(languages + ": ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const size_t files = std::stoul(r.output.substr(at + languages.size() + 2));
+    const size_t required = content::requiredContent().size();
+    if (language.empty())
+        EXPECT_EQ(files, required);
+    else
+        EXPECT_GT(files, required + 300);  // the language's voices and worded pictures
+    EXPECT_NE(r.output.find(std::to_string(files) + " files, " + std::to_string(files) + " built"), std::string::npos)
+        << r.output;
 
     r = run(quoted(kTool) + " check " + quoted(first.string()));
     EXPECT_EQ(r.status, 0) << r.output;
@@ -253,14 +286,22 @@ TEST(ContentTool, BuildIsCompleteCachedAndReproducible) {
     const std::string manifest = readAll(first / "MANIFEST.tsv");
     for (const auto& f : content::requiredContent())
         EXPECT_NE(manifest.find("\n" + f.file + "\t" + f.folder + "\t"), std::string::npos) << f.file;
+    const auto built = packFiles(first);
+    for (const auto& rel : built) {
+        if (rel == "MANIFEST.tsv" || rel.rfind("LICENSES/", 0) == 0) continue;
+        const fs::path p(rel);
+        EXPECT_NE(manifest.find("\n" + p.filename().string() + "\t" + p.parent_path().string() + "\t"),
+                  std::string::npos)
+            << rel << " is not in the manifest";
+    }
     for (const char* licence : {"Twemoji-CC-BY-4.0.txt", "Fredoka-OFL-1.1.txt", "PermanentMarker-Apache-2.0.txt"})
         EXPECT_GT(fs::file_size(first / "LICENSES" / licence), 1000u) << licence;
 
     r = run(build + quoted(second.string()) + sources + " --jobs 3");
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(packFiles(second), built);
     int differing = 0;
-    for (const auto& f : content::requiredContent()) {
-        const fs::path rel = fs::path(f.folder) / f.file;
+    for (const auto& rel : built) {
         if (readAll(first / rel) != readAll(second / rel)) {
             ++differing;
             ADD_FAILURE() << "differs between two builds: " << rel;

@@ -1,6 +1,10 @@
 #include "tools/content/content_data.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -131,6 +135,113 @@ ContentData::ContentData(const std::string& dir) {
         if (row.size() < 5) throw std::runtime_error("themes.tsv: short row for " + field(row, 0));
         looks_[row[0]] = ThemeLook{row[1], row[2], parseArt(row[3]), row[4]};
     }
+}
+
+std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
+    namespace fs = std::filesystem;
+    std::vector<LanguageInfo> out;
+    const fs::path root = fs::path(sourcesDir) / "lang";
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return out;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_directory() || !fs::exists(entry.path() / "language.tsv")) continue;
+        LanguageInfo info;
+        info.code = entry.path().filename().string();
+        info.dir = entry.path().string();
+        const std::string where = "lang/" + info.code + "/language.tsv";
+        for (const auto& row : readTsv(info.dir + "/language.tsv")) {
+            if (row.size() != 2) throw std::runtime_error(where + ": need key<TAB>value, got " + field(row, 0));
+            const std::string& key = row[0];
+            const std::string& value = row[1];
+            if (key == "name") info.name = value;
+            else if (key == "voice") info.voice = value;
+            else if (key == "engine") info.engine = value;
+            else if (key == "font") info.font = value;
+            else if (key == "rate") {
+                try {
+                    info.rate = std::stoi(value);
+                } catch (const std::exception&) {
+                    info.rate = 0;
+                }
+                if (info.rate < 60 || info.rate > 300)
+                    throw std::runtime_error(where + ": rate must be 60 to 300 words a minute, not " + value);
+            } else {
+                throw std::runtime_error(where + ": unknown key " + key);
+            }
+        }
+        // The code becomes a folder of the pack and a voice an argument: only plain names.
+        const bool plainCode = std::all_of(info.code.begin(), info.code.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '-';
+        });
+        if (!plainCode || info.code.empty()) throw std::runtime_error("lang/" + info.code + ": not a language code");
+        if (info.name.empty() || info.voice.empty()) throw std::runtime_error(where + ": needs name and voice");
+        if (info.voice[0] == '-') throw std::runtime_error(where + ": bad voice " + info.voice);
+        if (info.engine != "espeak-ng")
+            throw std::runtime_error(where + ": the speech engine " + info.engine + " is not supported (espeak-ng)");
+        out.push_back(std::move(info));
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    return out;
+}
+
+void ContentData::applyLanguage(const LanguageInfo& language) {
+    const std::string where = "lang/" + language.code + "/";
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& row : readTsv(language.dir + "/items.tsv")) {
+        if (row.size() != 6) throw std::runtime_error(where + "items.tsv: need 6 fields for " + field(row, 1));
+        const std::pair<std::string, std::string> key{row[0], row[1]};
+        auto it = items_.find(key);
+        if (it == items_.end()) {
+            if (row[0] != "numbers")
+                throw std::runtime_error(where + "items.tsv: no English row for " + row[0] + " / " + row[1]);
+            it = items_.emplace(key, ItemData{}).first;  // English numbers say their digits
+        }
+        ItemData& d = it->second;
+        d.spoken = row[2];
+        d.caption = row[3];
+        d.prompt = row[4];
+        if (!row[5].empty()) d.art = parseArt(row[5]);
+        seen.insert(key);
+    }
+    for (const auto& [key, data] : items_)
+        if (!seen.count(key))
+            throw std::runtime_error(where + "items.tsv: no row for " + key.first + " / " + key.second);
+    seen.clear();
+    for (const auto& row : readTsv(language.dir + "/facts.tsv")) {
+        if (row.size() != 6) throw std::runtime_error(where + "facts.tsv: need 6 fields for " + field(row, 1));
+        const std::pair<std::string, std::string> key{row[0], row[1]};
+        if (!facts_.count(key))
+            throw std::runtime_error(where + "facts.tsv: no English row for " + row[0] + " / " + row[1]);
+        facts_[key] = Facts{row[2], {row[3], row[4], row[5]}};
+        seen.insert(key);
+    }
+    for (const auto& [key, facts] : facts_)
+        if (!seen.count(key))
+            throw std::runtime_error(where + "facts.tsv: no row for " + key.first + " / " + key.second);
+    std::set<std::string> themes;
+    for (const auto& row : readTsv(language.dir + "/themes.tsv")) {
+        if (row.size() != 3) throw std::runtime_error(where + "themes.tsv: need 3 fields for " + field(row, 0));
+        auto it = looks_.find(row[0]);
+        if (it == looks_.end()) throw std::runtime_error(where + "themes.tsv: no English row for " + row[0]);
+        it->second.label = row[1];
+        it->second.quizLabel = row[2];
+        themes.insert(row[0]);
+    }
+    for (const auto& [key, look] : looks_)
+        if (!themes.count(key)) throw std::runtime_error(where + "themes.tsv: no row for " + key);
+    for (const auto& row : readTsv(language.dir + "/phrases.tsv")) {
+        if (row.size() != 2) throw std::runtime_error(where + "phrases.tsv: need key<TAB>text, got " + field(row, 0));
+        phrases_[row[0]] = row[1];
+    }
+    language_ = true;
+    languageDir_ = where;
+}
+
+std::string ContentData::phrase(const std::string& key, const std::string& english) const {
+    if (!language_) return english;
+    auto it = phrases_.find(key);
+    if (it == phrases_.end()) throw std::runtime_error(languageDir_ + "phrases.tsv: no phrase " + key);
+    return it->second;
 }
 
 const ItemData* ContentData::item(const std::string& key, const std::string& name) const {

@@ -44,10 +44,33 @@ struct ThemeLook {
     std::string colour;     // card colour of the home icon
 };
 
+// A language folder's settings (content-src/lang/CODE/language.tsv).
+struct LanguageInfo {
+    std::string code;     // "es", "pt-BR"; the folder's name
+    std::string dir;      // the folder
+    std::string name;     // its own name ("Español")
+    std::string voice;    // espeak-ng voice ("es+f3")
+    std::string engine = "espeak-ng";
+    int rate = 0;         // words per minute; 0 = the English pace
+    std::string font;     // font family for its pictures, "" = the pack's round font
+};
+
+// Every folder of content-src/lang with a language.tsv, by code.
+std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir);
+
 class ContentData {
 public:
     // Reads items.tsv, facts.tsv and themes.tsv from the sources folder.
     explicit ContentData(const std::string& sourcesDir);
+
+    // Replaces the words with a language's (items, facts, home captions,
+    // phrases). Every English row needs its row in the language: a missing one
+    // throws, so that no word silently stays English.
+    void applyLanguage(const LanguageInfo& language);
+    // A phrase of the pack (praise, "Loading...", ...): the language's, or the
+    // English text given when no language is applied.
+    std::string phrase(const std::string& key, const std::string& english) const;
+    bool hasLanguage() const { return language_; }
 
     const ItemData* item(const std::string& themeKey, const std::string& name) const;
     const Facts* facts(const std::string& themeKey, const std::string& name) const;
@@ -57,6 +80,9 @@ private:
     std::map<std::pair<std::string, std::string>, ItemData> items_;
     std::map<std::pair<std::string, std::string>, Facts> facts_;
     std::map<std::string, ThemeLook> looks_;
+    std::map<std::string, std::string> phrases_;
+    bool language_ = false;
+    std::string languageDir_;
 };
 
 // Rows of a tab-separated file, comments (#) and blank lines skipped.

@@ -2,6 +2,7 @@
 // pack against everything the game asks for, and draws contact sheets.
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -50,18 +51,50 @@ const char* kindName(content::Kind k) {
     return "?";
 }
 
+// The recipe of a job without its bookkeeping: what decides the file's bytes.
+std::string recipeOf(const pack::Job& job) {
+    std::string r = job.copyFrom + "\n" + job.result;
+    for (const auto& [name, content] : job.inputs) r += "\n" + name + "\n" + content;
+    for (const auto& step : job.steps)
+        for (const auto& a : step) r += "\n" + a;
+    return r;
+}
+
 int build(const std::string& out, const std::string& sourcesDir, int workers, bool verbose) {
     const auto start = std::chrono::steady_clock::now();
     const pack::Sources sources = pack::locateSources(sourcesDir);
     fs::create_directories(fs::path(out) / ".tumbletot-content");
-    pack::useFontsOf(sources, (fs::absolute(out) / ".tumbletot-content").string());
-    pack::Planner planner(sources);
-    const auto jobs = planner.plan();
-    const auto report = pack::buildPack(jobs, sources, {out, workers, verbose});
+    pack::Planner english(sources);
+    auto jobs = english.plan();
+    std::vector<std::string> extraFonts;
+    std::vector<std::string> languages;
+    for (const auto& language : pack::findLanguages(sources.dir)) {
+        pack::Planner planner(sources, &language);
+        // A file outside the overlay must look and sound as in English; else it
+        // carries words the overlay would silently leave English.
+        for (const auto& f : content::requiredContent()) {
+            if (pack::carriesWords(f) || f.kind == content::Kind::Font) continue;
+            if (recipeOf(planner.planOne(f)) != recipeOf(english.planOne(f)))
+                throw std::runtime_error(f.file + " differs in " + language.code +
+                                         " but is not among the files that carry words (carriesWords)");
+        }
+        auto overlay = planner.plan();
+        jobs.insert(jobs.end(), overlay.begin(), overlay.end());
+        for (const auto& font : planner.fontFiles())
+            if (font != sources.roundFont && font != sources.markerFont &&
+                std::find(extraFonts.begin(), extraFonts.end(), font) == extraFonts.end())
+                extraFonts.push_back(font);
+        languages.push_back(language.code);
+    }
+    pack::BuildOptions options{out, workers, verbose, extraFonts};
+    pack::useFontsOf(sources, (fs::absolute(out) / ".tumbletot-content").string(), extraFonts);
+    const auto report = pack::buildPack(jobs, sources, options);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const auto& f : report.failures) std::cerr << "failed: " << f << "\n";
-    std::cout << "content pack " << out << ": " << jobs.size() << " files, " << report.built << " built, "
+    std::string languageList = "en";
+    for (const auto& code : languages) languageList += " " + code;
+    std::cout << "content pack " << out << " (" << languageList << "): " << jobs.size() << " files, " << report.built << " built, "
               << report.unchanged << " unchanged, " << report.failures.size() << " failed, " << seconds << " s with "
               << workers << " workers\n";
     return report.failures.empty() ? 0 : 1;

@@ -242,12 +242,12 @@ std::map<std::string, std::string> readState(const fs::path& path) {
 std::string manifestText(const std::vector<Job>& jobs) {
     std::string out = "# file\tfolder\tsource\tlicence\thow it was made\n";
     for (const auto& job : jobs)
-        out += job.required.file + "\t" + job.required.folder + "\t" + job.source + "\t" + job.licence + "\t" +
+        out += job.required.file + "\t" + fs::path(job.relativePath).parent_path().string() + "\t" + job.source + "\t" + job.licence + "\t" +
                job.how + "\n";
     return out;
 }
 
-void writeLicences(const Sources& sources, const fs::path& out) {
+void writeLicences(const Sources& sources, const fs::path& out, const std::vector<std::string>& extraFonts) {
     const fs::path dir = out / "LICENSES";
     const std::string nm = sources.dir + "/node_modules/";
     writeIfChanged(dir / "Twemoji-CC-BY-4.0.txt", readFile(sources.dir + "/licenses/Twemoji-CC-BY-4.0.txt"));
@@ -258,6 +258,11 @@ void writeLicences(const Sources& sources, const fs::path& out) {
     for (const char* voice : {"festival.txt", "festvox-us-slt-hts.txt", "festlex-cmu.txt"})
         writeIfChanged(dir / voice, readFile(sources.dir + "/licenses/" + voice));
     writeIfChanged(dir / "README.txt", readFile(sources.dir + "/licenses/README.txt"));
+    // A language's font: its package's font licence, named after the family's folder.
+    for (const auto& font : extraFonts) {
+        const fs::path package = fs::path(font).parent_path().parent_path();
+        writeIfChanged(dir / (package.filename().string() + "-OFL-1.1.txt"), readFile((package / "LICENSE_FONT").string()));
+    }
 }
 
 }  // namespace
@@ -290,12 +295,14 @@ int runProcess(const Argv& argv, const std::string& dir, const std::string& logF
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void useFontsOf(const Sources& sources, const std::string& stateDir) {
+void useFontsOf(const Sources& sources, const std::string& stateDir, const std::vector<std::string>& extraFonts) {
     const fs::path conf = fs::path(stateDir) / "fonts.conf";
+    std::string dirs;
+    for (const auto& font : extraFonts) dirs += "  <dir>" + fs::path(font).parent_path().string() + "</dir>\n";
     const std::string text =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
         "  <dir>" + fs::path(sources.roundFont).parent_path().string() + "</dir>\n"
-        "  <dir>" + fs::path(sources.markerFont).parent_path().string() + "</dir>\n"
+        "  <dir>" + fs::path(sources.markerFont).parent_path().string() + "</dir>\n" + dirs +
         "  <cachedir>" + (fs::path(stateDir) / "fontconfig-cache").string() + "</cachedir>\n"
         "</fontconfig>\n";
     writeIfChanged(conf, text);
@@ -306,8 +313,10 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
     const fs::path out = fs::absolute(options.outDir);
     const fs::path stateDir = out / ".tumbletot-content";
     fs::create_directories(stateDir);
-    useFontsOf(sources, stateDir.string());
-    const std::string fontsHash = hashHex(readFile(sources.roundFont) + readFile(sources.markerFont));
+    useFontsOf(sources, stateDir.string(), options.extraFonts);
+    std::string fonts = readFile(sources.roundFont) + readFile(sources.markerFont);
+    for (const auto& font : options.extraFonts) fonts += readFile(font);
+    const std::string fontsHash = hashHex(fonts);
 
     auto previous = readState(stateDir / "state.tsv");
     std::vector<std::string> keys(jobs.size());
@@ -397,7 +406,7 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
     }
     writeIfChanged(stateDir / "state.tsv", state);
     writeIfChanged(out / "MANIFEST.tsv", manifestText(jobs));
-    writeLicences(sources, out);
+    writeLicences(sources, out, options.extraFonts);
     std::error_code ec;
     fs::remove_all(stateDir / "work", ec);
     if (report.failures.empty()) fs::remove_all(voices, ec);

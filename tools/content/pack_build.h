@@ -13,6 +13,7 @@ struct BuildOptions {
     std::string outDir;
     int workers = 2;
     bool verbose = false;
+    std::vector<std::string> extraFonts;  // languages' fonts, beside the pack's two
 };
 
 struct BuildReport {
@@ -24,7 +25,8 @@ struct BuildReport {
 BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, const BuildOptions& options);
 
 // The fontconfig setup that lets rsvg-convert find the pack's fonts (and no others).
-void useFontsOf(const Sources& sources, const std::string& stateDir);
+void useFontsOf(const Sources& sources, const std::string& stateDir,
+                const std::vector<std::string>& extraFonts = {});
 
 // Runs argv in dir with output to logFile; returns the exit status (-1 when it could not start).
 int runProcess(const Argv& argv, const std::string& dir, const std::string& logFile);

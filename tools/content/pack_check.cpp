@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "learn/theme_catalogue.h"
 #include "learn/content_manifest.h"
 #include "tools/content/content_data.h"
+#include "tools/content/pack_plan.h"
+#include "tools/content/svg_art.h"
 
 namespace fs = std::filesystem;
 
@@ -233,14 +237,75 @@ CheckReport checkPack(const std::string& dir) {
         const std::string problem = decodeProblem(path, f.kind, decoders);
         if (!problem.empty()) report.broken.push_back(fs::relative(path, root).string() + ": " + problem);
     }
+    // Each language's overlay: its own copy of every file with words or speech,
+    // in the folder the English one has, and the colour labels' names.
+    std::error_code ec;
+    if (!fs::is_directory(root / "lang", ec)) return report;
+    std::vector<fs::path> overlays;
+    for (const auto& entry : fs::directory_iterator(root / "lang"))
+        if (entry.is_directory()) overlays.push_back(entry.path());
+    std::sort(overlays.begin(), overlays.end());
+    const auto& colours = catalogue::theme(3);
+    for (const auto& overlay : overlays) {
+        const std::string folder = fs::relative(overlay, root).string();
+        ++report.languages;
+        for (const auto& f : content::requiredContent()) {
+            const fs::path path = overlay / f.folder / f.file;
+            const bool present = fs::is_regular_file(path);
+            // A language may bring the label font its script needs; then it must open.
+            if (!carriesWords(f) && !(f.kind == content::Kind::Font && present)) continue;
+            ++report.checked;
+            if (!present) {
+                report.missing.emplace_back(f.file, folder + "/" + f.folder);
+                continue;
+            }
+            const std::string problem = decodeProblem(path.string(), f.kind, decoders);
+            if (!problem.empty()) report.broken.push_back(fs::relative(path, root).string() + ": " + problem);
+        }
+        ++report.checked;
+        const fs::path names = overlay / kDisplayNamesFile;
+        if (!fs::is_regular_file(names)) {
+            report.missing.emplace_back(kDisplayNamesFile, folder);
+            continue;
+        }
+        std::set<std::string> named;
+        // The names are drawn in the label font the game finds: the overlay's, else the pack's.
+        fs::path labelFont = overlay / "fonts" / catalogue::kFont;
+        if (!fs::is_regular_file(labelFont)) labelFont = root / "fonts" / catalogue::kFont;
+        TTF_Font* font = TTF_OpenFont(labelFont.c_str(), 24);
+        for (const auto& row : readTsv(names.string())) {
+            if (row.size() != 2 || row[1].empty()) continue;
+            named.insert(row[0]);
+            for (size_t i = 0, n = 0; font && i < row[1].size(); i += n) {
+                n = utf8Length(row[1], i);
+                std::uint32_t c = static_cast<unsigned char>(row[1][i]);
+                if (n > 1) {
+                    c &= 0x7Fu >> n;
+                    for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(row[1][i + k]) & 0x3Fu);
+                }
+                if (c > 0x20 && !TTF_GlyphIsProvided32(font, c)) {
+                    report.broken.push_back(folder + "/" + kDisplayNamesFile + ": the label font " +
+                                            fs::relative(labelFont, root).string() + " cannot draw \"" + row[1] + "\"");
+                    break;
+                }
+            }
+        }
+        if (font) TTF_CloseFont(font);
+        for (const auto& name : colours.names)
+            if (!named.count(name))
+                report.broken.push_back(folder + "/" + kDisplayNamesFile + ": no name for the colour " + name);
+    }
     return report;
 }
 
 void printCheck(const CheckReport& report, std::ostream& out) {
     for (const auto& [file, folder] : report.missing) out << "missing: " << file << " (belongs in " << folder << ")\n";
     for (const auto& b : report.broken) out << "broken: " << b << "\n";
+    const std::string languages =
+        report.languages ? " (English and " + std::to_string(report.languages) + " languages)" : "";
     if (report.ok())
-        out << "nothing missing: all " << report.checked << " files the game asks for are present and decode\n";
+        out << "nothing missing: all " << report.checked << " files the game asks for" << languages
+            << " are present and decode\n";
     else
         out << report.missing.size() << " missing, " << report.broken.size() << " broken, of " << report.checked
             << " files the game asks for\n";

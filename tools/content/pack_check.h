@@ -11,6 +11,7 @@ namespace pack {
 
 struct CheckReport {
     int checked = 0;
+    int languages = 0;  // overlays checked
     std::vector<std::pair<std::string, std::string>> missing;  // bare file name, folder it belongs in
     std::vector<std::string> broken;   // "path: reason"
     bool ok() const { return missing.empty() && broken.empty(); }

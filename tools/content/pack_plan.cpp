@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "learn/theme_catalogue.h"
+#include "services/language.h"
 #include "services/ui_assets.h"
 
 namespace fs = std::filesystem;
@@ -38,14 +39,18 @@ Size thumbnailSize(int theme) {
 const char* kTwemojiLicence = "CC-BY-4.0 (Twemoji graphics)";
 const char* kOwnLicence = "made for this pack (see README)";
 
-std::string capitalised(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    return s;
-}
+std::string capitalised(const std::string& s) { return language::capitalised(s); }
 
 std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// "%d" replaced by the number: the pattern is data, never a printf format.
+std::string withNumber(std::string pattern, int n) {
+    const size_t at = pattern.find("%d");
+    if (at != std::string::npos) pattern.replace(at, 2, std::to_string(n));
+    return pattern;
 }
 
 const catalogue::Theme& themeOf(const content::RequiredFile& f) { return catalogue::theme(f.theme); }
@@ -120,9 +125,46 @@ Sources locateSources(const std::string& dir) {
     return s;
 }
 
-Planner::Planner(const Sources& sources)
-    : sources_(sources), data_(sources.dir), art_(sources.dir),
-      measure_(std::make_unique<TextMeasure>(sources.roundFont)) {
+bool carriesWords(const content::RequiredFile& f) {
+    switch (f.kind) {
+        case content::Kind::Font: return false;
+        case content::Kind::Sound: return f.role != "ui" || f.file == ui::kPraise || f.file == ui::kTryAgain;
+        case content::Kind::Image: break;
+    }
+    if (f.role == "ui")
+        return f.file == ui::kWelcomeBackground || f.file == ui::kMakerLogo || f.file == ui::kLoadingText ||
+               f.file == ui::kPopupBackground || f.file == ui::kEffectsOn || f.file == ui::kEffectsOff ||
+               f.file == ui::kMusicOn || f.file == ui::kMusicOff;
+    if (f.role.rfind("home icon", 0) == 0 || f.role == "info picture") return true;
+    if (f.role == "quiz picture") return false;
+    const int theme = catalogue::theme(f.theme).number;
+    if (f.role == "thumbnail") return theme == 9 || theme == 10;  // letters and numbers are only signs
+    return theme != 2;  // a number card is its digits and dots
+}
+
+std::string fontFileOf(const Sources& sources, const std::string& family) {
+    std::string folder;
+    for (char c : family) folder += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const fs::path dir = fs::path(sources.dir) / "node_modules/@expo-google-fonts" / folder;
+    for (const char* weight : {"600SemiBold", "500Medium", "400Regular"}) {
+        std::error_code ec;
+        if (!fs::is_directory(dir / weight, ec)) continue;
+        for (const auto& entry : fs::directory_iterator(dir / weight))
+            if (entry.path().extension() == ".ttf") return entry.path().string();
+    }
+    throw std::runtime_error("no TTF of the font family \"" + family + "\" in " + dir.string() +
+                             " (add its @expo-google-fonts package to content-src/package.json)");
+}
+
+Planner::Planner(const Sources& sources, const LanguageInfo* language)
+    : sources_(sources), data_(sources.dir), art_(sources.dir) {
+    if (language) {
+        language_ = *language;
+        data_.applyLanguage(*language);
+        if (!language->font.empty()) languageFont_ = fontFileOf(sources, language->font);
+    }
+    measure_ = std::make_unique<TextMeasure>(sources.roundFont);
+    if (!languageFont_.empty()) languageMeasure_ = std::make_unique<TextMeasure>(languageFont_);
     const std::string lexicon = sources.dir + "/festival-lexicon.scm";
     if (fs::exists(lexicon)) lexicon_ = readFile(lexicon);
     const std::string rates = sources.dir + "/voice-rates.tsv";
@@ -133,14 +175,58 @@ Planner::Planner(const Sources& sources)
 
 Planner::~Planner() = default;
 
+std::vector<std::string> Planner::fontFiles() const {
+    std::vector<std::string> files = {sources_.roundFont, sources_.markerFont};
+    if (!languageFont_.empty()) files.push_back(languageFont_);
+    return files;
+}
+
 std::vector<Job> Planner::plan() const {
     std::vector<Job> jobs;
-    for (const auto& f : content::requiredContent()) jobs.push_back(planOne(f));
+    for (const auto& f : content::requiredContent()) {
+        if (!language_) {
+            jobs.push_back(planOne(f));
+            continue;
+        }
+        // The label font too, when the language's script needs its own.
+        const bool ownFont = f.kind == content::Kind::Font && !languageFont_.empty();
+        if (!carriesWords(f) && !ownFont) continue;
+        Job job = planOne(f);
+        job.relativePath = language::overlayFolder(language_->code) + "/" + job.relativePath;
+        jobs.push_back(std::move(job));
+    }
+    if (language_) jobs.push_back(displayNames());
     return jobs;
 }
 
+Job Planner::displayNames() const {
+    const auto& colours = catalogue::theme(3);
+    std::string table = "# colour\tits name in " + language_->name + "\n";
+    for (const auto& name : colours.names) {
+        const ItemData* d = data_.item(colours.key, name);
+        if (!d || d->caption.empty())
+            throw std::runtime_error("lang/" + language_->code + "/items.tsv: no caption for colours / " + name);
+        table += name + "\t" + d->caption + "\n";
+    }
+    Job job;
+    job.required = content::RequiredFile{kDisplayNamesFile, content::Kind::Font, language::overlayFolder(language_->code),
+                                         "display names", 3, 0, "", "the colour labels' names"};
+    job.relativePath = language::overlayFolder(language_->code) + "/" + kDisplayNamesFile;
+    job.inputs[kDisplayNamesFile] = table;
+    job.result = kDisplayNamesFile;
+    job.source = "content-src/lang/" + language_->code + "/items.tsv";
+    job.licence = kOwnLicence;
+    job.how = "the colours' captions, keyed by the catalogue's names";
+    return job;
+}
+
+// Text in a script the round font lacks is measured in the language's font, as it is drawn.
+const TextMeasure& Planner::measureFor(const std::string& s) const {
+    return languageMeasure_ && !measure_->holds(s) ? *languageMeasure_ : *measure_;
+}
+
 double Planner::fit(const std::string& s, double size, double maxWidth) const {
-    double w = measure_->width(s, size);
+    double w = measureFor(s).width(s, size);
     return w > maxWidth ? std::floor(size * maxWidth / w) : size;
 }
 
@@ -150,7 +236,7 @@ std::vector<std::string> Planner::wrap(const std::string& s, double size, double
     std::string word, line;
     while (in >> word) {
         std::string candidate = line.empty() ? word : line + " " + word;
-        if (!line.empty() && measure_->width(candidate, size) > maxWidth) {
+        if (!line.empty() && measureFor(candidate).width(candidate, size) > maxWidth) {
             lines.push_back(line);
             line = word;
         } else {
@@ -192,7 +278,20 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
     Job job;
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
-    job.inputs["picture.svg"] = svg.str();
+    std::string picture = svg.str();
+    std::map<std::string, std::string> families = {{kRoundFont, sources_.roundFont},
+                                                   {kMarkerFont, sources_.markerFont}};
+    if (!languageFont_.empty() && carriesWords(f)) {
+        // The language's script first; the round font for anything it lacks.
+        const std::string from = std::string("font-family=\"") + kRoundFont + "\"";
+        const std::string to = "font-family=\"" + language_->font + ", " + kRoundFont + "\"";
+        for (size_t at = picture.find(from); at != std::string::npos; at = picture.find(from, at + to.size()))
+            picture.replace(at, from.size(), to);
+        families[language_->font] = languageFont_;
+    }
+    const std::string lacking = missingGlyphs(picture, families);
+    if (!lacking.empty()) throw std::runtime_error(f.file + ": the fonts have no glyph for " + lacking);
+    job.inputs["picture.svg"] = picture;
     job.steps.push_back({"rsvg-convert", "-w", std::to_string(static_cast<int>(svg.width())), "-h",
                          std::to_string(static_cast<int>(svg.height())), "-f", "png", "-o",
                          "picture.png", "picture.svg"});
@@ -211,6 +310,22 @@ Job Planner::speech(const content::RequiredFile& f, const std::string& words, in
     Job job;
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
+    if (language_) {
+        // A language speaks in its espeak-ng voice, one process a text, normalised by sox.
+        if (language_->rate > 0) speed = language_->rate;
+        Argv speak = {"espeak-ng", "-v", language_->voice, "-s", std::to_string(speed), "-p", std::to_string(pitch)};
+        speak.insert(speak.end(), {"-w", "speech.wav", words});
+        job.steps.push_back(speak);
+        job.steps.push_back({"sox", "-R", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "gain",
+                             "-n", "-3", "pad", num(kLeadIn), "0.15"});
+        job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "voice.wav", "voice.mp3"});
+        job.result = "voice.mp3";
+        job.source = "espeak-ng voice " + language_->voice;
+        job.licence = kOwnLicence;
+        job.how = how + ": espeak-ng -s " + std::to_string(speed) + " -p " + std::to_string(pitch) +
+                  ", normalised with sox, lead-in " + num(kLeadIn) + " s, MP3 with lame (mono 64 kbit/s)";
+        return job;
+    }
     // Slower than the voice's own pace for small listeners; speed 125 is the plain rate.
     double rate = std::round(kRate * std::max(60, speed) / 125.0 * 100) / 100;
     if (auto it = voiceRates_.find(words); it != voiceRates_.end()) rate = it->second;
@@ -328,10 +443,12 @@ Svg Planner::letterCard(int item, bool big) const {
     svg.add(art_.place(data->art, (kBigPicture.w - 140) / 2.0, 172, 140));
     // The example word, its letter picked out.
     std::string word = data->caption, spans;
-    size_t at = word.find(letter[0]);
-    for (size_t i = 0; i < word.size(); ++i)
-        spans += i == at ? "<tspan fill=\"" + colour + "\">" + escapeXml(word.substr(i, 1)) + "</tspan>"
-                         : escapeXml(word.substr(i, 1));
+    size_t at = word.find_first_of(letter + upper(letter));
+    for (size_t i = 0, n = 0; i < word.size(); i += n) {
+        n = utf8Length(word, i);
+        spans += i == at ? "<tspan fill=\"" + colour + "\">" + escapeXml(word.substr(i, n)) + "</tspan>"
+                         : escapeXml(word.substr(i, n));
+    }
     svg.add(text(kBigPicture.w / 2.0, 356, fit(word, 44, kBigPicture.w - 40), spans, "#4A4A4A"));
     return svg;
 }
@@ -377,18 +494,20 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         Svg svg(s.w, s.h);
         svg.add(roundedCard(2.5, 2.5, s.w - 5, s.h - 5, 14, "#FFFFFF", colour, 3));
         svg.add(roundedCard(2.5, 2.5, s.w - 5, 18, 9, colour, colour, 0));
-        const std::string label = capitalised(name);
-        svg.add(text(s.w / 2.0, s.h * 0.78, fit(label, 32, s.w - 20), label, darker(colour, 0.8), "middle",
+        const std::string label = phrase(std::string(theme.key) + "." + name + ".short", capitalised(name));
+        svg.add(text(s.w / 2.0, s.h * 0.78, fit(label, 32, s.w - 20), escapeXml(label), darker(colour, 0.8), "middle",
                      kRoundFont, 700));
         return svg;
     }
     Svg svg(kBigPicture.w, kBigPicture.h);
     svg.add(roundedCard(4, 4, kBigPicture.w - 8, kBigPicture.h - 8, 36, pastelColour(item), colour, 6));
-    svg.add(text(kBigPicture.w / 2.0, 110, fit(data->spoken, 64, kBigPicture.w - 40), data->spoken, colour,
+    const std::string title = data->caption.empty() ? data->spoken : data->caption;
+    svg.add(text(kBigPicture.w / 2.0, 110, fit(title, 64, kBigPicture.w - 40), escapeXml(title), colour,
                  "middle", kRoundFont, 700, "stroke=\"#FFFFFF\" stroke-width=\"5\" paint-order=\"stroke\""));
     if (themeNumber == 9) {
         // Where the month lies in the year: twelve boxes, this one lit.
-        svg.add(text(kBigPicture.w / 2.0, 158, 30, "month " + std::to_string(item) + " of 12", "#5A5A5A"));
+        svg.add(text(kBigPicture.w / 2.0, 158, 30,
+                     escapeXml(withNumber(phrase("month.of.year", "month %d of 12"), item)), "#5A5A5A"));
         for (int m = 1; m <= 12; ++m) {
             int col = (m - 1) % 4, row = (m - 1) / 4;
             double x = 40 + col * 72, y = 190 + row * 60;
@@ -400,19 +519,22 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         }
     } else {
         // Where the day lies in the week: seven circles from Sunday, this one lit.
-        svg.add(text(kBigPicture.w / 2.0, 170, 30, "day " + std::to_string(item) + " of the week", "#5A5A5A"));
+        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), item);
+        svg.add(text(kBigPicture.w / 2.0, 170, fit(place, 30, kBigPicture.w - 30), escapeXml(place), "#5A5A5A"));
         for (int d = 1; d <= 7; ++d) {
             bool lit = d == item;
             double x = kBigPicture.w / 2.0 + (d - 4) * 46, y = 248;  // clear of the card's border
             svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 23 : 20) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
-            std::string initial = upper(theme.nameOf(d).substr(0, 1));
-            svg.add(text(x, y + 9, lit ? 26 : 22, initial, lit ? "#FFFFFF" : "#9A9A9A", "middle", kRoundFont, 700));
+            std::string initial =
+                phrase(std::string(theme.key) + "." + theme.nameOf(d) + ".initial", upper(theme.nameOf(d).substr(0, 1)));
+            svg.add(text(x, y + 9, lit ? 26 : 22, escapeXml(initial), lit ? "#FFFFFF" : "#9A9A9A", "middle", kRoundFont, 700));
         }
         svg.add(roundedCard(kBigPicture.w / 2.0 - 70, 296, 140, 58, 18, "#FFFFFF", colour, 4));
-        svg.add(text(kBigPicture.w / 2.0, 338, 38, data->spoken.substr(0, 3), darker(colour, 0.8), "middle", kRoundFont,
-                     700));
+        const std::string shortName = phrase(std::string(theme.key) + "." + name + ".short", data->spoken.substr(0, 3));
+        svg.add(text(kBigPicture.w / 2.0, 338, fit(shortName, 38, 126), escapeXml(shortName), darker(colour, 0.8),
+                     "middle", kRoundFont, 700));
     }
     return svg;
 }
@@ -427,7 +549,7 @@ Svg Planner::pictureCard(const ItemData& data, int item, double w, double h, boo
         svg.add("<ellipse cx=\"" + num(w / 2) + "\" cy=\"" + num(20 + size / 2) + "\" rx=\"" + num(size / 2 + 8) +
                 "\" ry=\"" + num(size / 2 + 8) + "\" fill=\"#FFFFFF\" fill-opacity=\"0.7\"/>");
         svg.add(art_.place(data.art, (w - size) / 2, 20, size));
-        const std::string label = capitalised(data.spoken);
+        const std::string label = capitalised(data.caption.empty() ? data.spoken : data.caption);
         svg.add(text(w / 2, h - 26, fit(label, 46, w - 30), escapeXml(label), darker(colour, 0.8), "middle",
                      kRoundFont, 700));
     } else {
@@ -517,7 +639,9 @@ Job Planner::itemSound(const content::RequiredFile& f) const {
     const ItemData& data = itemData(f, &name);
     const bool letter = themeOf(f).number == 1;
     // A letter is said with the card's example word: "A is for apple".
-    const std::string said = letter && !data.caption.empty() ? data.spoken + " is for " + data.caption : data.spoken;
+    // A language's letter names say their example words themselves ("B de ballena").
+    const std::string said =
+        letter && !data.caption.empty() && !language_ ? data.spoken + " is for " + data.caption : data.spoken;
     return speech(f, said, 125, 55, "says \"" + said + "\"");
 }
 
@@ -569,6 +693,14 @@ Job Planner::planOne(const content::RequiredFile& f) const {
             job.source = "Permanent Marker (@expo-google-fonts/permanent-marker)";
             job.licence = "Apache-2.0 (font)";
             job.how = "copied as it is under the name the scenes ask for";
+            if (!languageFont_.empty()) {
+                // The colour label in a script the marker font lacks.
+                job.copyFrom = languageFont_;
+                job.source = language_->font + " (" + fs::path(languageFont_).filename().string() +
+                             ", @expo-google-fonts)";
+                job.licence = "OFL-1.1 (font)";
+                job.how = "the language's font, copied under the name the scenes ask for";
+            }
             return job;
         }
         case content::Kind::Sound:

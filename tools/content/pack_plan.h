@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,28 @@ struct Sources {
 
 Sources locateSources(const std::string& dir);
 
+// Whether a file carries words or speech, so that every language has its own
+// copy in its overlay: voices, and pictures with text on them.
+bool carriesWords(const content::RequiredFile& file);
+
+// The overlay's table of colour names for the colour labels.
+inline constexpr const char* kDisplayNamesFile = "display_names.tsv";
+
+// The TTF of a font family from the npm font packages ("Noto Sans Devanagari").
+std::string fontFileOf(const Sources& sources, const std::string& family);
+
 class Planner {
 public:
-    explicit Planner(const Sources& sources);
+    // Without a language, the English pack; with one, its overlay: the files
+    // that carry words, under lang/CODE/, plus its display-name table.
+    explicit Planner(const Sources& sources, const LanguageInfo* language = nullptr);
     ~Planner();
-    // One job per required file; throws std::runtime_error naming the first file it cannot plan.
+    // One job per file; throws std::runtime_error naming the first file it cannot plan.
     std::vector<Job> plan() const;
     Job planOne(const content::RequiredFile& file) const;
+    const LanguageInfo* language() const { return language_ ? &*language_ : nullptr; }
+    // The font files its pictures are drawn with (hashed into the build cache).
+    std::vector<std::string> fontFiles() const;
 
 private:
     Job image(const content::RequiredFile& f, const Svg& svg, const std::string& source,
@@ -74,12 +90,20 @@ private:
     std::vector<std::string> wrap(const std::string& s, double size, double maxWidth) const;
 
     const ItemData& itemData(const content::RequiredFile& f, std::string* name) const;
+    std::string phrase(const std::string& key, const std::string& english) const {
+        return data_.phrase(key, english);
+    }
+    Job displayNames() const;
     std::string artSource(const Art& art) const;
 
     Sources sources_;
+    std::optional<LanguageInfo> language_;
+    std::string languageFont_;  // the TTF of the language's font family, "" = the round font
     ContentData data_;
     ArtLibrary art_;
-    std::unique_ptr<TextMeasure> measure_;
+    std::unique_ptr<TextMeasure> measure_;          // the round font
+    std::unique_ptr<TextMeasure> languageMeasure_;  // the language's font, when it has one
+    const TextMeasure& measureFor(const std::string& s) const;
     std::string lexicon_;  // festival lexicon entries (content-src/festival-lexicon.scm)
     std::map<std::string, double> voiceRates_;  // content-src/voice-rates.tsv
 };

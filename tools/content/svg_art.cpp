@@ -13,8 +13,121 @@ namespace pack {
 
 namespace {
 std::mutex gTtfMutex;
-std::map<int, TTF_Font*> gFonts;  // by size, guarded by gTtfMutex
+std::map<std::pair<std::string, int>, TTF_Font*> gFonts;  // by file and size, guarded by gTtfMutex
+
+TTF_Font* openFont(const std::string& file, int size) {
+    TTF_Font*& font = gFonts[{file, size}];
+    if (!font) font = TTF_OpenFont(file.c_str(), size);
+    return font;
+}
+
+long codePoint(const std::string& s, size_t at, size_t n) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (n == 1) return b(at);
+    long c = b(at) & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) c = (c << 6) | (b(at + i) & 0x3F);
+    return c;
+}
+
+bool isMark(long c) {
+    return (c >= 0x300 && c <= 0x36F) ||                              // combining accents
+           (c >= 0x900 && c <= 0x903) || (c >= 0x93A && c <= 0x94F) ||  // Devanagari signs, virama
+           (c >= 0x951 && c <= 0x957) || (c >= 0x962 && c <= 0x963) || c == 0x200C || c == 0x200D;
+}
+
+std::string unescapeXml(const std::string& t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '&') {
+            out += t[i];
+            continue;
+        }
+        const size_t end = t.find(';', i);
+        const std::string entity = end == std::string::npos ? "" : t.substr(i, end - i + 1);
+        if (entity == "&amp;") out += '&';
+        else if (entity == "&lt;") out += '<';
+        else if (entity == "&gt;") out += '>';
+        else if (entity == "&quot;") out += '"';
+        else if (entity == "&apos;") out += '\'';
+        else {
+            out += t[i];
+            continue;
+        }
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
+
+size_t utf8Length(const std::string& s, size_t at) {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (at + n > s.size()) return 1;
+    for (size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(s[at + i]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+size_t clusterLength(const std::string& s, size_t at) {
+    size_t end = at + utf8Length(s, at);
+    long previous = codePoint(s, at, end - at);
+    while (end < s.size()) {
+        const size_t n = utf8Length(s, end);
+        const long c = codePoint(s, end, n);
+        // A mark joins the letter before it; after a virama the next consonant joins too.
+        if (!isMark(c) && previous != 0x94D) break;
+        previous = c;
+        end += n;
+    }
+    return end - at;
+}
+
+std::string missingGlyphs(const std::string& svg, const std::map<std::string, std::string>& familyFiles) {
+    std::lock_guard<std::mutex> lock(gTtfMutex);
+    if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error("TTF_Init failed");
+    std::string missing;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const size_t close = svg.find("</text>", at);
+        const size_t open = svg.find('>', at);
+        if (close == std::string::npos || open == std::string::npos || open > close) break;
+        const std::string tag = svg.substr(at, open - at);
+        std::vector<TTF_Font*> fonts;
+        const size_t family = tag.find("font-family=\"");
+        if (family != std::string::npos) {
+            const size_t from = family + 13, to = tag.find('"', from);
+            std::string list = tag.substr(from, to - from) + ",";
+            for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+                std::string name = list.substr(start, comma - start);
+                while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+                auto file = familyFiles.find(name);
+                if (file != familyFiles.end())
+                    if (TTF_Font* font = openFont(file->second, 24)) fonts.push_back(font);
+            }
+        }
+        if (fonts.empty()) continue;  // not one of the pack's fonts: nothing to hold it to
+        std::string content, inner = svg.substr(open + 1, close - open - 1);
+        for (size_t i = 0; i < inner.size(); ++i) {
+            if (inner[i] == '<') i = inner.find('>', i);
+            else content += inner[i];
+            if (i == std::string::npos) break;
+        }
+        content = unescapeXml(content);
+        for (size_t i = 0, n = 0; i < content.size(); i += n) {
+            n = utf8Length(content, i);
+            const long c = codePoint(content, i, n);
+            if (c < 0x21) continue;
+            bool held = false;
+            for (TTF_Font* font : fonts) held = held || TTF_GlyphIsProvided32(font, static_cast<Uint32>(c));
+            if (!held && missing.find(content.substr(i, n)) == std::string::npos) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04lX", c);
+                missing += std::string(missing.empty() ? "" : ", ") + code + " (" + content.substr(i, n) + ")";
+            }
+        }
+    }
+    return missing;
+}
 
 TextMeasure::TextMeasure(const std::string& fontFile) : fontFile_(fontFile) {
     std::lock_guard<std::mutex> lock(gTtfMutex);
@@ -32,12 +145,22 @@ TextMeasure::~TextMeasure() {
 
 double TextMeasure::width(const std::string& s, double size) const {
     std::lock_guard<std::mutex> lock(gTtfMutex);
-    int key = static_cast<int>(std::lround(size));
-    TTF_Font*& font = gFonts[key];
-    if (!font) font = TTF_OpenFont(fontFile_.c_str(), key);
+    TTF_Font* font = openFont(fontFile_, static_cast<int>(std::lround(size)));
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return s.size() * size * 0.6;
     return w;
+}
+
+bool TextMeasure::holds(const std::string& s) const {
+    std::lock_guard<std::mutex> lock(gTtfMutex);
+    TTF_Font* font = openFont(fontFile_, 24);
+    if (!font) return false;
+    for (size_t i = 0, n = 0; i < s.size(); i += n) {
+        n = utf8Length(s, i);
+        const long c = codePoint(s, i, n);
+        if (c > 0x20 && !TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) return false;
+    }
+    return true;
 }
 
 std::string num(double v) {

@@ -2,6 +2,7 @@
 // shapes, text in the pack's fonts and the round user-interface buttons.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "tools/content/content_data.h"
@@ -19,6 +20,7 @@ public:
     TextMeasure(const TextMeasure&) = delete;
     TextMeasure& operator=(const TextMeasure&) = delete;
     double width(const std::string& text, double size) const;
+    bool holds(const std::string& text) const;  // every character has a glyph in the font
 
 private:
     std::string fontFile_;
@@ -42,6 +44,14 @@ private:
 };
 
 std::string escapeXml(const std::string& text);
+// Bytes of the UTF-8 sequence at `at` (1 for a stray byte), and of the letter as
+// written there: with its combining marks, or a whole Devanagari conjunct.
+size_t utf8Length(const std::string& s, size_t at);
+size_t clusterLength(const std::string& s, size_t at);
+// The characters of the SVG's texts that none of their listed font families
+// holds ("U+0915 (क), ..."), or "": a picture without missing-glyph boxes.
+// Families not in the table (family name -> TTF file) are not checked.
+std::string missingGlyphs(const std::string& svg, const std::map<std::string, std::string>& familyFiles);
 std::string num(double v);  // short, locale-free decimal
 
 // Elements.

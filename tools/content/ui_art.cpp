@@ -107,12 +107,14 @@ Svg backdrop(double w, double h, const std::string& skyTop, const std::string& s
 
 std::string colourfulWord(const std::string& word, int offset) {
     std::string spans;
-    for (size_t i = 0; i < word.size(); ++i) {
+    // One colour per letter as written: a letter with its marks (or a conjunct) stays whole.
+    for (size_t i = 0, n = 0; i < word.size(); i += n) {
+        n = clusterLength(word, i);
         if (word[i] == ' ') {
             spans += "&#160;";  // a space between tspans would be collapsed away
             continue;
         }
-        spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, 1)) +
+        spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) + offset) + "\">" + escapeXml(word.substr(i, n)) +
                  "</tspan>";
     }
     return spans;
@@ -120,7 +122,7 @@ std::string colourfulWord(const std::string& word, int offset) {
 
 // 170 x 72: the popup puts the toggles' centres 0.15 of its height from its top, and the
 // placeholder (0.4 H high, in the middle) begins just below them.
-Svg toggle(bool music, bool on) {
+Svg toggle(bool music, bool on, const std::string& label, const std::string& state) {
     const double w = 170, h = 72;
     Svg svg(w, h);
     const std::string face = on ? "#66BB6A" : "#BDBDBD";
@@ -136,9 +138,9 @@ Svg toggle(bool music, bool on) {
     }
     svg.add(icon);
     if (!on) svg.add(strokePath("M16 16 L50 50", "#E53935", 6));
-    svg.add(text(112, 31, 24, music ? "Music" : "Sound", kWhite, "middle", kRoundFont, 700));
+    svg.add(text(112, 31, 24, escapeXml(label), kWhite, "middle", kRoundFont, 700));
     svg.add(roundedCard(84, 37, 56, 24, 12, kWhite, "#000", 0));
-    svg.add(text(112, 56, 18, on ? "ON" : "OFF", on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
+    svg.add(text(112, 56, 18, escapeXml(state), on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
     return svg;
 }
 
@@ -150,11 +152,12 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
         {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false, true); },
           "sky and hills background, a burst of rays behind the colour names"}},
         {ui::kWelcomeBackground,
-         {[] {
+         {[this] {
               Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
               svg.add(text(384, 330, 128, colourfulWord("Tumbletot", 0), "#333", "middle", kMarkerFont, 400,
                            "stroke=\"#FFFFFF\" stroke-width=\"10\" paint-order=\"stroke\""));
-              svg.add(text(384, 400, 40, "learn and play", "#5D4037", "middle", kRoundFont, 600));
+              const std::string tagline = phrase("welcome.tagline", "learn and play");
+              svg.add(text(384, 400, fit(tagline, 40, 700), escapeXml(tagline), "#5D4037", "middle", kRoundFont, 600));
               return svg;
           },
           "welcome background with the name"}},
@@ -175,15 +178,17 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
                       "<circle cx=\"100\" cy=\"100\" r=\"12\" fill=\"#FFCA28\"/>");
               // Both lines end clear of the right edge.
               svg.add(text(188, 128, fit("quorvex", 92, 520 - 188 - 16), "quorvex", "#37474F", "start", kRoundFont, 700));
-              svg.add(text(194, 178, fit("games for little learners", 30, 520 - 194 - 16), "games for little learners",
-                           "#26A69A", "start", kRoundFont, 500));
+              const std::string tagline = phrase("maker.tagline", "games for little learners");
+              svg.add(text(194, 178, fit(tagline, 30, 520 - 194 - 16), escapeXml(tagline), "#26A69A", "start",
+                           kRoundFont, 500));
               return svg;
           },
           "maker's wordmark"}},
         {ui::kLoadingText,
-         {[] {
+         {[this] {
               Svg svg(300, 70);
-              svg.add(text(150, 52, 48, colourfulWord("Loading...", 4), "#333", "middle", kRoundFont, 700,
+              const std::string loading = phrase("loading", "Loading...");
+              svg.add(text(150, 52, fit(loading, 48, 290), colourfulWord(loading, 4), "#333", "middle", kRoundFont, 700,
                            "stroke=\"#FFFFFF\" stroke-width=\"5\" paint-order=\"stroke\""));
               return svg;
           },
@@ -255,21 +260,26 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
           },
           "four coloured tiles (more games)"}},
         {ui::kPopupBackground,
-         {[] {
+         {[this] {
               // The placeholder covers x 100..500, y 145..555 of the panel; the toggles sit
               // above it beside the title, the round buttons below it.
               Svg svg(600, 700);
               svg.add(roundedCard(6, 14, 588, 680, 48, "#C77A3A", "#000", 0));
               svg.add(roundedCard(6, 6, 588, 680, 48, "#FFF6E0", "#F08A24", 10));
               svg.add(roundedCard(88, 133, 424, 434, 30, "#FFF6E0", "#F5C98E", 4));
-              svg.add(text(300, 118, 40, "Settings", "#D35400", "middle", kRoundFont, 700));
+              const std::string title = phrase("settings", "Settings");
+              svg.add(text(300, 118, fit(title, 40, 240), escapeXml(title), "#D35400", "middle", kRoundFont, 700));
               return svg;
           },
           "settings panel, framed where the placeholder goes"}},
-        {ui::kEffectsOn, {[] { return toggle(false, true); }, "sound toggle, on"}},
-        {ui::kEffectsOff, {[] { return toggle(false, false); }, "sound toggle, off"}},
-        {ui::kMusicOn, {[] { return toggle(true, true); }, "music toggle, on"}},
-        {ui::kMusicOff, {[] { return toggle(true, false); }, "music toggle, off"}},
+        {ui::kEffectsOn, {[this] { return toggle(false, true, phrase("sound", "Sound"), phrase("on", "ON")); },
+                          "sound toggle, on"}},
+        {ui::kEffectsOff, {[this] { return toggle(false, false, phrase("sound", "Sound"), phrase("off", "OFF")); },
+                           "sound toggle, off"}},
+        {ui::kMusicOn, {[this] { return toggle(true, true, phrase("music", "Music"), phrase("on", "ON")); },
+                        "music toggle, on"}},
+        {ui::kMusicOff, {[this] { return toggle(true, false, phrase("music", "Music"), phrase("off", "OFF")); },
+                         "music toggle, off"}},
         {ui::kQuizBackground1,
          {[] {
               // 680 high: the top row of choices (0.65 H) stays well inside the board.
@@ -329,9 +339,14 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
 }
 
 Job Planner::uiSound(const content::RequiredFile& f) const {
-    if (f.file == ui::kPraise)
-        return speech(f, "Well done! You found it!", 125, 60, "praise \"Well done! You found it!\"");
-    if (f.file == ui::kTryAgain) return speech(f, "Oops! Try again.", 120, 50, "gentle \"Oops! Try again.\"");
+    if (f.file == ui::kPraise) {
+        const std::string said = phrase("praise", "Well done!") + " " + phrase("praise.found", "You found it!");
+        return speech(f, said, 125, 60, "praise \"" + said + "\"");
+    }
+    if (f.file == ui::kTryAgain) {
+        const std::string said = phrase("tryagain.oops", "Oops!") + " " + phrase("tryagain", "Try again.");
+        return speech(f, said, 120, 50, "gentle \"" + said + "\"");
+    }
     if (f.file == ui::kWelcomeMusic) return music(f, "welcome");
     if (f.file == ui::kWinMusic) return music(f, "win");
     if (f.file == ui::kLoseMusic) return music(f, "lose");

@@ -155,8 +155,10 @@ public:
 
 protected:
     void sortChildrenIfNeeded() const;
-    // The keys every dump object has; kinds with a picture pass its file name.
-    void dumpCommonFields(JsonWriter& out, const std::string* image, bool found) const;
+    // The keys every dump object has; kinds with a picture pass its file name
+    // and the file found for it (full path, "" when none).
+    void dumpCommonFields(JsonWriter& out, const std::string* image, bool found,
+                          const std::string& foundPath = "") const;
     template <typename M>
     static std::string memberKey(M method) {
         unsigned char bytes[sizeof(M)];
@@ -267,12 +269,16 @@ public:
     void setTexture(const std::string& file);
     const std::string& getFileName() const { return file_; }
     bool isFound() const { return texture_ != nullptr; }
+    // The file the picture was decoded from ("" when none): shows which
+    // resource folder, or which language's overlay, supplied it.
+    const std::string& getFoundPath() const { return path_; }
     const std::shared_ptr<Texture>& getTexture() const { return texture_; }
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
 
 private:
     std::string file_;
+    std::string path_;
     std::shared_ptr<Texture> texture_;
     unsigned lookedUpAt_ = 0;  // FileUtils::arrivals() when file_ was last looked up
 };

@@ -17,6 +17,9 @@ namespace tt {
 // --- Resource lookup ----------------------------------------------------------
 // A bare file name is looked up in the search paths in list order, then in the
 // root; the first folder that holds it wins. Folder names may contain blanks.
+// With an overlay (a folder of the root, such as "lang/es"), the same search
+// paths inside the overlay are tried first, so a file the overlay lacks comes
+// from the root's own folders.
 class FileUtils {
 public:
     static FileUtils& instance();
@@ -25,8 +28,13 @@ public:
     const std::string& root() const { return root_; }
     void setSearchPaths(const std::vector<std::string>& folders);  // relative to the root
     const std::vector<std::string>& searchPaths() const { return paths_; }
+    void setOverlay(const std::string& folder);       // relative to the root; "" = none
+    const std::string& overlay() const { return overlay_; }
     // Full path of an existing regular file, or "" when none holds it.
     std::string fullPathForFilename(const std::string& name) const;
+    // A found path relative to the root ("lang/es/sound/animal/lion.mp3"); a
+    // path outside the root comes back as it is.
+    std::string relativeToRoot(const std::string& fullPath) const;
     void reset();
     // Files can arrive while the game runs (a page fetching its content): a
     // picture asked for while missing is looked up again once this has moved.
@@ -40,6 +48,7 @@ public:
 
 private:
     std::string root_ = ".";
+    std::string overlay_;
     std::vector<std::string> paths_;
     mutable std::map<std::string, std::string> cache_;
     unsigned arrivals_ = 0;
@@ -153,7 +162,9 @@ public:
     void scene(const std::string& name);
     void host(const std::string& cls, const std::string& method, const std::string& sig,
               const std::vector<HostArg>& args);
-    void audioPlay(const std::string& file, bool loop, float volume, int id, bool found);
+    // `path`: the file found, relative to the content root ("" when none).
+    void audioPlay(const std::string& file, bool loop, float volume, int id, bool found,
+                   const std::string& path = "");
     void audioOp(const char* op, int id = -1);  // stop (with id), stopAll, pauseAll, resumeAll
     void storeInt(const std::string& key, int value);
     void storeBool(const std::string& key, bool value);

@@ -1,0 +1,217 @@
+#include "services/language.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tt/services.h"
+
+namespace language {
+
+const char* const kDisplayNamesFile = "display_names.tsv";
+
+namespace {
+
+struct State {
+    std::string code;
+    std::map<std::string, std::string> names;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool allOf(const std::string& s, int (*test)(int)) {
+    for (unsigned char c : s)
+        if (!test(c)) return false;
+    return !s.empty();
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string upperAscii(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// One UTF-8 sequence at `at` (advanced past it); invalid bytes come back as
+// themselves with a code of -1, so they pass through unchanged.
+long decode(const std::string& s, size_t& at, size_t& length) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char c = b(at);
+    length = 1;
+    if (c < 0x80) return c;
+    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || at + extra >= s.size()) return -1;
+    long code = c & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        if ((b(at + i) & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (b(at + i) & 0x3F);
+    }
+    length = static_cast<size_t>(extra) + 1;
+    return code;
+}
+
+void encode(long code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+long upperOf(long c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    if (c == 0xFF) return 0x178;
+    // Latin Extended-A pairs capital/small by even/odd code, with a shift at
+    // U+0139..U+0148 and U+0179..U+017E; the dotless i and the long s stay.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c & 1) ? c - 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
+    return c;
+}
+
+std::string mapFirst(const std::string& text, bool all) {
+    std::string out;
+    size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        size_t length = 1;
+        long code = decode(text, at, length);
+        if (code < 0) {
+            out += text[at];
+        } else {
+            encode(all || first ? upperOf(code) : code, out);
+        }
+        at += length;
+        first = false;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> readTable(const std::string& path) {
+    std::map<std::string, std::string> table;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
+        table[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return table;
+}
+
+bool isEnglish(const std::string& code) { return code == "en" || code.rfind("en-", 0) == 0; }
+
+}  // namespace
+
+std::vector<std::string> candidates(const std::string& localeOrCode) {
+    // language[_-]REGION[.charset][@modifier]
+    std::string tag = localeOrCode.substr(0, localeOrCode.find_first_of(".@"));
+    if (tag == "C" || tag == "POSIX") return {};
+    size_t sep = tag.find_first_of("_-");
+    std::string lang = lower(tag.substr(0, sep));
+    std::string region = sep == std::string::npos ? "" : tag.substr(sep + 1);
+    if (lang.size() < 2 || lang.size() > 3 || !allOf(lang, std::isalpha)) return {};
+    if (sep == std::string::npos) return {lang};
+    if (region.size() < 2 || region.size() > 8 || !allOf(region, std::isalnum)) return {};
+    // Regions are capitals (BR, MX); scripts and variants keep a leading capital only.
+    region = region.size() == 2 ? upperAscii(region) : lower(region);
+    if (region.size() == 4) region[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(region[0])));
+    return {lang + "-" + region, lang};
+}
+
+std::string fromEnvironment(const EnvironmentReader& read) {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = read ? read(name) : nullptr;
+        if (value && *value) return value;
+    }
+    return {};
+}
+
+std::string overlayFolder(const std::string& code) { return "lang/" + code; }
+
+std::string choose(const std::string& option, const std::string& contentRoot, const EnvironmentReader& read) {
+    const std::string wish = option.empty() ? fromEnvironment(read) : option;
+    if (wish.empty()) return {};
+    std::string root = contentRoot.empty() ? "." : contentRoot;
+    if (root.back() != '/') root += '/';
+    std::istringstream entries(wish);  // LANGUAGE lists several, best first
+    std::string entry, first;
+    while (std::getline(entries, entry, ':')) {
+        const auto codes = candidates(entry);
+        if (codes.empty()) continue;
+        if (first.empty()) first = codes.front();
+        if (isEnglish(codes.back())) return {};
+        for (const auto& code : codes)
+            if (isFolder(root + overlayFolder(code))) return code;
+    }
+    if (!first.empty())
+        tt::log("language %s is not in the content pack; the game speaks English", first.c_str());
+    return {};
+}
+
+bool use(const std::string& code) {
+    State& s = state();
+    s.code.clear();
+    s.names.clear();
+    auto& files = tt::FileUtils::instance();
+    files.setOverlay("");
+    if (code.empty()) return true;
+    if (candidates(code).empty()) return false;
+    std::string root = files.root();
+    if (root.back() != '/') root += '/';
+    const std::string folder = overlayFolder(code);
+    if (!isFolder(root + folder)) return false;
+    s.code = code;
+    s.names = readTable(root + folder + "/" + kDisplayNamesFile);
+    files.setOverlay(folder);
+    return true;
+}
+
+const std::string& current() { return state().code; }
+
+std::string displayed(const std::string& catalogueName, const std::string& shown) {
+    const auto& names = state().names;
+    auto hit = names.find(catalogueName);
+    if (hit == names.end()) return shown;
+    const std::string& name = hit->second;
+    if (shown == catalogueName) return name;
+    if (shown == upperAscii(catalogueName)) return upperCase(name);
+    if (shown == capitalised(catalogueName)) return capitalised(name);
+    return name;
+}
+
+std::string upperCase(const std::string& text) { return mapFirst(text, true); }
+std::string capitalised(const std::string& text) { return mapFirst(text, false); }
+
+void reset() {
+    state() = State();
+    tt::FileUtils::instance().setOverlay("");
+}
+
+}  // namespace language
