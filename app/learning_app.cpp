@@ -26,22 +26,24 @@ void LearningApp::setAdvertisingPluginInit(PluginInit init) {
     advertisingPluginInit() = std::move(init);
 }
 
-void LearningApp::initGLContextAttrs() {
-    tt::Application::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+void LearningApp::initSurfaceAttributes() {
+    tt::Application::setSurfaceAttributes({8, 8, 8, 8, 24, 8});
 }
 
 bool LearningApp::applicationDidFinishLaunching() {
     if (advertisingPluginInit()) advertisingPluginInit()();
 
     auto* director = tt::Director::getInstance();
-    if (!director->getOpenGLView()) director->setOpenGLView(tt::View::create(app::kWindowTitle));
+    if (!director->getView()) director->setView(tt::View::create(app::kWindowTitle));
+    // On purpose: the advertising plugin's name stays in these two start-up
+    // lines (and its misspelling in the second); recorded traces expect them.
     tt::logText("after revmob delegate");
 
     director->setAnimationInterval(static_cast<double>(1.0f / 60.0f));
 
     const std::vector<std::string>& folders = catalogue::resourceFolders();
-    director->getOpenGLView()->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight,
-                                                       tt::ResolutionPolicy::NO_BORDER);
+    director->getView()->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight,
+                                                 tt::ResolutionPolicy::NO_BORDER);
     tt::FileUtils::instance().setSearchPaths(folders);
 
     // The sound switches a parent chose last time; the settings store is ready by now.

@@ -14,7 +14,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
-    void initGLContextAttrs() override;
+    void initSurfaceAttributes() override;
 
     // The advertising plug-in's set-up, run once at launch. A platform that has
     // the plug-in installs it; elsewhere launch skips the step.

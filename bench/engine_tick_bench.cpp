@@ -3,9 +3,14 @@
 // menu and the 1000-particle rain. Counts heap allocations per frame too.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <string>
 
 #include "tt/renderer.h"
 #include "tt/tt.h"
@@ -28,10 +33,18 @@ namespace {
 
 using namespace tt;
 
+// A picture of a size, never decoded.
+class NullTexture : public Texture {
+public:
+    int width() const override { return 180; }
+    int height() const override { return 180; }
+};
+
 // Draws nothing; lets the benchmark include the cost of building vertices.
+// Every file it is given "decodes" to a picture, so sprites are drawn.
 class NullDevice : public RenderDevice {
 public:
-    std::shared_ptr<Texture> loadImage(const std::string&) override { return nullptr; }
+    std::shared_ptr<Texture> loadImage(const std::string&) override { return std::make_shared<NullTexture>(); }
     std::shared_ptr<Texture> renderText(const std::string&, float, const std::string&, int) override {
         return nullptr;
     }
@@ -48,8 +61,33 @@ public:
     long long vertices = 0;
 };
 
-void buildHomeLikeScene() {
+// The scene's picture files (empty: the null device does not read them), so
+// that names resolve and sprites have textures.
+const std::string& contentFolder() {
+    static const std::string dir = [] {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("tt_tick_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        for (int i = 1; i <= 22; ++i) std::ofstream(folder / ("icon_" + std::to_string(i) + ".png")) << "x";
+        std::ofstream(folder / "BG.png") << "x";
+        std::ofstream(folder / "setting.png") << "x";
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                            ("tt_tick_bench_" + std::to_string(::getpid())),
+                                        ignored);
+        });
+        return folder.string();
+    }();
+    return dir;
+}
+
+// `device` decodes the pictures; null leaves them out (the tick-only benchmark).
+void buildHomeLikeScene(RenderDevice* device = nullptr) {
     Director::reset();
+    FileUtils::instance().reset();
+    FileUtils::instance().setRoot(contentFolder());
+    if (device) Director::getInstance()->setRenderDevice(device);
     Size win = Director::getInstance()->getWinSize();
     auto scene = Scene::create();
     auto layer = Layer::create();
@@ -66,8 +104,7 @@ void buildHomeLikeScene() {
     scroll->setPosition(0, win.height * 0.079f);
     float row = win.height * 0.25f;
     for (int i = 0; i < 22; ++i) {
-        auto icon = Sprite::create();
-        icon->setContentSize(Size(180, 180));
+        auto icon = Sprite::create("icon_" + std::to_string(i + 1) + ".png");
         icon->setScale(1.5f);
         icon->setTag(22 - i);
         auto listener = TouchListener::create();
@@ -116,11 +153,11 @@ void BM_HourOfHomeMenuTicks(benchmark::State& state) {
 BENCHMARK(BM_HourOfHomeMenuTicks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TickAndDraw(benchmark::State& state) {
-    buildHomeLikeScene();
     NullDevice device;
+    buildHomeLikeScene(&device);
     Director* director = Director::getInstance();
-    director->setRenderDevice(&device);
     director->drawScene();
+    device.vertices = 0;
     long long before = g_allocations.load();
     long long frames = 0;
     for (auto _ : state) {
@@ -130,7 +167,7 @@ void BM_TickAndDraw(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
-    state.counters["vertices_per_frame"] = static_cast<double>(device.vertices) / static_cast<double>(frames + 1);
+    state.counters["vertices_per_frame"] = static_cast<double>(device.vertices) / static_cast<double>(frames);
     Director::reset();
 }
 BENCHMARK(BM_TickAndDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

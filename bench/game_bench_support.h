@@ -229,7 +229,7 @@ public:
         director->setRenderDevice(&device);
         auto view = tt::make<tt::View>("Tumbletot", tt::Size(kScreenWidth, kScreenHeight));
         view->setDesignResolutionSize(kScreenWidth, kScreenHeight, tt::ResolutionPolicy::NO_BORDER);
-        director->setOpenGLView(view);
+        director->setView(view);
         tt::FileUtils::instance().setRoot(contentDir);
         tt::FileUtils::instance().setSearchPaths(catalogue::resourceFolders());
     }

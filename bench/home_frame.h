@@ -189,7 +189,7 @@ inline void startEngine(tt::RenderDevice& device) {
     director->setRenderDevice(&device);
     auto view = tt::make<tt::View>("Tumbletot", tt::Size(kWidth, kHeight));
     view->setDesignResolutionSize(kWidth, kHeight, tt::ResolutionPolicy::NO_BORDER);
-    director->setOpenGLView(view);
+    director->setView(view);
     director->runWithScene(buildHomeLikeScene());
     director->drawScene();  // scaled copies of the icons are made on the first frames
     director->drawScene();

@@ -46,7 +46,8 @@ void BM_BareWindowFrame(benchmark::State& state) {
     }
     state.SetLabel(frontend->rendererName());
 }
-BENCHMARK(BM_BareWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column counts every thread of the process (the GL rasteriser's too).
+BENCHMARK(BM_BareWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_EngineWindowFrame(benchmark::State& state) {
     tt_sdl::WindowFrontend* frontend = window(state);
@@ -59,6 +60,6 @@ void BM_EngineWindowFrame(benchmark::State& state) {
     stopEngine();
     state.SetLabel(frontend->rendererName());
 }
-BENCHMARK(BM_EngineWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,10 +1,11 @@
 // tumbletot: the game on a desktop, in a window or headless under a script.
 //
 //   tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]
-//             [--trace FILE|-] [--seed N] [--size WxH]
+//             [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]
+//             [--host desktop|jvm]
 //
-// Exit codes: 0 the run ended normally; 1 a command or the frontend failed;
-// 2 bad options or a bad script (nothing has run).
+// Exit codes: 0 the run ended normally; 1 a command, the frontend or the JVM
+// host failed; 2 bad options or a bad script (nothing has run).
 #include <stdlib.h>
 #include <sys/stat.h>
 

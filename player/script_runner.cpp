@@ -1,5 +1,7 @@
 #include "player/script_runner.h"
 
+#include "tt/services.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,7 +62,7 @@ RunResult runScript(const std::vector<Command>& commands, Driver& driver) {
                 if (!driver.screenshot(command.path, error)) {
                     result.exitCode = 1;
                     result.error = "line " + std::to_string(command.line) + ": screenshot " +
-                                   command.path + " failed: " + error;
+                                   tt::quoteForMessage(command.path, 120) + " failed: " + error;
                     return result;
                 }
                 break;
@@ -68,7 +70,7 @@ RunResult runScript(const std::vector<Command>& commands, Driver& driver) {
                 if (!driver.dump(command.path, error)) {
                     result.exitCode = 1;
                     result.error = "line " + std::to_string(command.line) + ": dump " +
-                                   command.path + " failed: " + error;
+                                   tt::quoteForMessage(command.path, 120) + " failed: " + error;
                     return result;
                 }
                 break;

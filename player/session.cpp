@@ -145,19 +145,7 @@ bool Session::screenshot(const std::string& path, std::string& error) {
 }
 
 bool Session::dump(const std::string& path, std::string& error) {
-    std::string json = tt::dumpRunningScene();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot open the file for writing";
-        return false;
-    }
-    out << json << '\n';
-    out.close();
-    if (!out) {
-        error = "cannot write the file";
-        return false;
-    }
-    return true;
+    return tt::writeFileAtomically(path, tt::dumpRunningScene() + "\n", error);
 }
 
 bool Session::finished() const { return closed_ || tt::Director::getInstance()->hasEnded(); }

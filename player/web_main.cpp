@@ -19,10 +19,11 @@
 #include <sstream>
 #include <string>
 
+#include "player/frame_pacer.h"
 #include "player/live_script.h"
 #include "player/script.h"
 #include "player/session.h"
-#include "sdl/frame_pacer.h"
+#include "services/host_methods.h"
 #include "tt/tt.h"
 #include "web/web_frontend.h"
 #include "web/web_host.h"
@@ -33,13 +34,18 @@ struct Page {
     std::unique_ptr<tt_web::WebFrontend> frontend;
     std::unique_ptr<player::Session> session;
     std::unique_ptr<player::LiveScript> script;
-    tt_sdl::FramePacer pacer;
+    player::FramePacer pacer;
     bool scriptReported = false;
     bool endReported = false;
     std::string settingsStamp;
 };
 
 Page* page = nullptr;
+
+// How long the last frames' own work took (ms), for the frame benchmark.
+constexpr int kFrameTimes = 1024;
+double frameTimes[kFrameTimes];
+int frameTimeCount = 0;
 
 void consoleLine(const std::string& text) { emscripten_console_log(text.c_str()); }
 
@@ -61,6 +67,7 @@ void reportScript(const player::RunResult& result) {
 }
 
 void frame() {
+    const double started = emscripten_get_now();
     auto* director = tt::Director::getInstance();
     player::Session& session = *page->session;
     page->frontend->pollEvents(session);
@@ -74,7 +81,7 @@ void frame() {
         page->scriptReported = true;
         reportScript(page->script->result());
     }
-    if (steps > 0) {
+    if (director->needsDrawing()) {
         director->drawScene();
         page->frontend->present();
     }
@@ -83,6 +90,7 @@ void frame() {
         page->settingsStamp = stamp;
         EM_ASM({ if (Module.tumbletotSettingsWritten) Module.tumbletotSettingsWritten(); });
     }
+    frameTimes[frameTimeCount++ % kFrameTimes] = emscripten_get_now() - started;
     if (session.finished() && !page->endReported) {
         page->endReported = true;
         emscripten_cancel_main_loop();
@@ -117,6 +125,18 @@ EMSCRIPTEN_KEEPALIVE void tt_web_back() {
 
 EMSCRIPTEN_KEEPALIVE void tt_web_visibility(int visible) {
     if (page) page->frontend->post({visible ? tt_web::PageEvent::Kind::Shown : tt_web::PageEvent::Kind::Hidden});
+}
+
+// The frame benchmark: how many of the last frames' durations are kept, and
+// the i-th of them (ms), oldest first.
+EMSCRIPTEN_KEEPALIVE int tt_web_frame_time_count() {
+    return frameTimeCount < kFrameTimes ? frameTimeCount : kFrameTimes;
+}
+
+EMSCRIPTEN_KEEPALIVE double tt_web_frame_time(int i) {
+    int n = tt_web_frame_time_count();
+    if (i < 0 || i >= n) return 0;
+    return frameTimes[(frameTimeCount - n + i) % kFrameTimes];
 }
 
 // Content files arrived: pictures asked for while missing are looked up again.
@@ -163,7 +183,7 @@ int main(int argc, char** argv) {
     options.dataDir = "/data";
     page->session = std::make_unique<player::Session>(*page->frontend, options);
     page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
-        consoleLine, [](const std::string& method) {
+        services::hostContract(), consoleLine, [](const std::string& method) {
             EM_ASM({ if (Module.tumbletotOpenLink) Module.tumbletotOpenLink(UTF8ToString($0)); },
                    method.c_str());
         }));

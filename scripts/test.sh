@@ -9,6 +9,9 @@
 #      over a damaged copy of the pack, and once in the normal build for the
 #      memory and open-file figures, and over damaged content with the sounds
 #      through the real mixer;
+#   web: after the normal build, the WebAssembly build and site (scripts/web.sh),
+#      the page in chromium and the script suite under node against the native
+#      player;
 #   4. the fuzz targets (clang, build-fuzz/): their corpora replayed, then a short
 #      fuzzing run of each.
 # Every stage runs even when an earlier one failed (as long as what it needs was
@@ -198,12 +201,26 @@ fuzz_short() {
 # The language texts: every language folder complete, and the check itself.
 lang_texts() { bash "$here/tests/content/check_lang_test.sh" && bash "$here/tools/content/check_lang.sh"; }
 
+# The web build (scripts/web.sh: emcc, the SDL libraries cached outside the
+# clone) and its tests: the page in Debian's chromium driven by puppeteer-core,
+# and the script suite through the WebAssembly build under node compared with
+# the native player.
+web_build() { bash "$here/scripts/web.sh"; }
+web_tests() {
+  bash "$here/scripts/setup.sh" --browser &&
+    (cd "$here/web/test" && npm ci --no-audit --no-fund --silent) &&
+    (cd "$here" && timeout 600 node --test --test-concurrency=1 web/test/node-build.test.mjs web/test/site.test.mjs)
+}
+
 stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothing was built)"; exit 1; }
 normal_built=0
 stage "build" build_normal && normal_built=1
 [[ $normal_built == 1 ]] && stage "tests" test_normal
 [[ $normal_built == 1 ]] && stage "the English voices understood by a speech recogniser" voice_check
 stage "language texts" lang_texts
+web_built=0
+[[ $normal_built == 1 ]] && stage "web build" web_build && web_built=1
+[[ $web_built == 1 ]] && stage "web: browser tests and the script suite under node" web_tests
 [[ $normal_built == 1 ]] && stage "Debian package: lintian, desktop entry, AppStream, unpacked and played" package_check
 asan_built=0
 stage "build under the sanitizers" build_asan && asan_built=1

@@ -29,6 +29,9 @@ bool HomeLayer::init() {
 }
 
 void HomeLayer::initialiseComponents() {
+    // On purpose, as the game has always done: the music is started twice (the
+    // second start restarts the track) and the screen name keeps its trailing
+    // blank; the host's analytics and the recorded traces rely on both.
     SoundController::playBackGroundMusic(1);
     Common::updateScreenName("new home screen ");
     SoundController::playBackGroundMusic(1);
@@ -113,6 +116,8 @@ void HomeLayer::addSpriteTouchEvents(tt::Sprite* icon) {
         setSwallowsTouches(true);
         if (!tapFlag) return;
         const int tag = icon->getTag();
+        // Stopped and logged here and again in themeIconClicked, on purpose:
+        // the recorded traces have both "Game tag" lines.
         SoundController::stopBackGroundMusic();
         tt::log("Game tag %d", tag);
         themeIconClicked(tag);

@@ -12,7 +12,7 @@
 
 namespace tt_sdl {
 
-// [SECTION] Libraries
+// --- Libraries ---------------------------------------------------------------------------
 
 void initImageAndTextLibraries() {
     static bool done = false;
@@ -24,7 +24,7 @@ void initImageAndTextLibraries() {
     }
 }
 
-// [SECTION] Textures
+// --- Textures ----------------------------------------------------------------------------
 
 namespace {
 
@@ -219,7 +219,7 @@ SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
     return scaled_;
 }
 
-// [SECTION] Device
+// --- Device ------------------------------------------------------------------------------
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) {
     initImageAndTextLibraries();

@@ -1,9 +1,9 @@
 // tt::RenderDevice on an SDL_Renderer: one drawing path for both targets, the
 // offscreen surface (SoftwareRenderDevice) and the window (WindowFrontend).
 //
-//   [SECTION] Libraries   SDL_image and SDL_ttf are initialised once per process
-//   [SECTION] Textures    SdlTexture wraps an SDL_Texture of one renderer
-//   [SECTION] Device      decoding, text, triangles, clipping, read-back
+//   Libraries   SDL_image and SDL_ttf are initialised once per process
+//   Textures    SdlTexture wraps an SDL_Texture of one renderer
+//   Device      decoding, text, triangles, clipping, read-back
 #pragma once
 
 #include <SDL.h>
@@ -20,11 +20,11 @@
 
 namespace tt_sdl {
 
-// [SECTION] Libraries
+// --- Libraries ---------------------------------------------------------------------------
 // Initialises SDL_image (PNG, JPEG) and SDL_ttf the first time it is called.
 void initImageAndTextLibraries();
 
-// [SECTION] Textures
+// --- Textures ----------------------------------------------------------------------------
 // A decoded image or text bound to the renderer that created it. Its size is
 // the real pixel size of the picture. On a software renderer it also keeps the
 // decoded pixels so it can make one copy scaled to the size it is drawn at:
@@ -70,7 +70,7 @@ private:
     mutable int askedW_ = 0, askedH_ = 0;
 };
 
-// [SECTION] Device
+// --- Device ------------------------------------------------------------------------------
 // Opaque pictures (every pixel's alpha full, found when decoded) are copied
 // without blending whenever they are drawn at full opacity: the blended copy
 // is most of a software-rendered frame.

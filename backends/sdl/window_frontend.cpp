@@ -19,7 +19,7 @@ bool isDefaultSize(const WindowOptions& options) {
 
 }  // namespace
 
-// [SECTION] Opening
+// --- Opening -----------------------------------------------------------------------------
 
 void WindowFrontend::fitDesignArea(int usableWidth, int usableHeight, int& width, int& height) {
     double scale = std::min(usableWidth / static_cast<double>(kDesignWidth),
@@ -140,7 +140,7 @@ tt::Ptr<tt::View> WindowFrontend::createView(const std::string& title) {
 }
 
 tt::View* WindowFrontend::view() const {
-    if (tt::View* engineView = tt::Director::getInstance()->getOpenGLView()) return engineView;
+    if (tt::View* engineView = tt::Director::getInstance()->getView()) return engineView;
     return view_.get();
 }
 
@@ -155,7 +155,7 @@ void WindowFrontend::refreshFrameSize() {
     }
 }
 
-// [SECTION] Events
+// --- Events ------------------------------------------------------------------------------
 
 tt::Vec2 WindowFrontend::windowToPixels(float windowX, float windowY) const {
     int windowW = 0, windowH = 0;
@@ -317,7 +317,7 @@ void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink
     }
 }
 
-// [SECTION] Frames
+// --- Frames ------------------------------------------------------------------------------
 
 void WindowFrontend::present() {
     if (!shown_) {

@@ -2,9 +2,9 @@
 // the SDL_mixer sound device, and the window's input and lifecycle events
 // turned into the player's events in design units.
 //
-//   [SECTION] Opening     size to fit the display, renderer choice, no display
-//   [SECTION] Events      mouse and touch as one finger, keys, minimise, close
-//   [SECTION] Frames      presenting, read-back for screenshots
+//   Opening     size to fit the display, renderer choice, no display
+//   Events      mouse and touch as one finger, keys, minimise, close
+//   Frames      presenting, read-back for screenshots
 #pragma once
 
 #include <SDL.h>

@@ -9,7 +9,7 @@
 
 namespace tt_web {
 
-// [SECTION] Opening
+// --- Opening -----------------------------------------------------------------------------
 
 WebFrontend::WebFrontend() {
     // Keys are the page's (Escape is Back; the parental gate has a text field).
@@ -54,24 +54,26 @@ tt::Ptr<tt::View> WebFrontend::createView(const std::string& title) {
 }
 
 void WebFrontend::refreshFrameSize() {
-    tt::View* current = tt::Director::getInstance()->getOpenGLView();
+    tt::View* current = tt::Director::getInstance()->getView();
     if (!current) current = view_.get();
     if (!current) return;
     const tt::Size pixels(static_cast<float>(device_->targetWidth()),
                           static_cast<float>(device_->targetHeight()));
-    if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels))
+    if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels)) {
         current->setFrameSize(pixels);
+        tt::Director::getInstance()->setNeedsDrawing();  // the canvas was resized or turned
+    }
 }
 
-// [SECTION] Events
+// --- Events ------------------------------------------------------------------------------
 
 tt::Vec2 WebFrontend::toDesign(float x, float y) const {
-    tt::View* current = tt::Director::getInstance()->getOpenGLView();
+    tt::View* current = tt::Director::getInstance()->getView();
     if (!current) current = view_.get();
     return current ? current->pixelsToDesign(tt::Vec2(x, y)) : tt::Vec2(x, y);
 }
 
-bool WebFrontend::pollEvents(player::EventSink& sink) {
+bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
     // SDL's own view of the canvas (mouse, touch, window) is not used: the page
     // reports input itself, so drop what SDL collected.
@@ -81,7 +83,12 @@ bool WebFrontend::pollEvents(player::EventSink& sink) {
     std::vector<PageEvent> pending;
     pending.swap(queue_);
     std::vector<PageEvent> events;
-    for (const PageEvent& event : pending) fingers_.feed(event, events);
+    tt::View* shown = tt::Director::getInstance()->getView();
+    for (const PageEvent& event : pending) {
+        // A press on a side band (a wide screen) reaches nothing, nor does the rest of that touch.
+        if (event.kind == PageEvent::Kind::Down && shown && !shown->showsPixel(tt::Vec2(event.x, event.y))) continue;
+        fingers_.feed(event, events);
+    }
     using K = PageEvent::Kind;
     for (const PageEvent& event : events) {
         switch (event.kind) {
@@ -90,7 +97,10 @@ bool WebFrontend::pollEvents(player::EventSink& sink) {
             case K::Up: sink.touchUp(toDesign(event.x, event.y)); break;
             case K::Back: sink.keyReleased(static_cast<int>(tt::KeyCode::KEY_BACK)); break;
             case K::Hidden: sink.background(); break;
-            case K::Shown: sink.foreground(); break;
+            case K::Shown:
+                sink.foreground();
+                tt::Director::getInstance()->setNeedsDrawing();
+                break;
             case K::Cancel: break;
         }
     }
@@ -98,7 +108,7 @@ bool WebFrontend::pollEvents(player::EventSink& sink) {
     return true;
 }
 
-// [SECTION] Frames
+// --- Frames ------------------------------------------------------------------------------
 
 void WebFrontend::present() {
     SDL_RenderPresent(renderer_);

@@ -3,9 +3,9 @@
 // input and lifecycle events, which the page's script hands over through the
 // queue below and pollEvents() delivers in design units.
 //
-//   [SECTION] Opening   the window on the canvas, sized by the page's CSS
-//   [SECTION] Events    one finger from pointer events, Back, tab hidden/shown
-//   [SECTION] Frames    presenting; the canvas's pixel size follows its CSS size
+//   Opening   the window on the canvas, sized by the page's CSS
+//   Events    one finger from pointer events, Back, tab hidden/shown
+//   Frames    presenting; the canvas's pixel size follows its CSS size
 #pragma once
 
 #include <SDL.h>
@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "player/frontend.h"
+#include "frontend/frontend.h"
 #include "sdl/mixer_audio_backend.h"
 #include "sdl/render_device.h"
 #include "web/finger_filter.h"
 
 namespace tt_web {
 
-class WebFrontend : public player::Frontend {
+class WebFrontend : public tt_frontend::Frontend {
 public:
     WebFrontend();
     ~WebFrontend() override;
@@ -35,7 +35,7 @@ public:
     tt::AudioBackend& audio() override { return *audio_; }
     tt::Ptr<tt::View> createView(const std::string& title) override;
     bool realTime() const override { return true; }
-    bool pollEvents(player::EventSink& sink) override;
+    bool pollEvents(tt_frontend::EventSink& sink) override;
     void present() override;
     double secondsNow() override;
 

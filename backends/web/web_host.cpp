@@ -1,6 +1,6 @@
 #include "web/web_host.h"
 
-#include "headless/host_methods.h"
+#include "headless/desktop_host.h"
 
 namespace tt_web {
 
@@ -13,7 +13,7 @@ tt::HostResult WebHost::callStatic(const std::string& className, const std::stri
                                    const std::string& signature,
                                    const std::vector<tt::HostArg>& args) {
     tt::HostResult result;
-    result.found = tt_headless::isKnownHostMethod(className, method, signature);
+    result.found = contract_.declares(className, method, signature);
     if (!result.found) {
         log_("host: no method " + className + "." + method + " " + signature);
         return result;

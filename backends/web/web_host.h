@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "tt/host_signature.h"
 #include "tt/platform.h"
 
 namespace tt_web {
@@ -15,7 +16,9 @@ class WebHost : public tt::HostBridge {
 public:
     using Line = std::function<void(const std::string& text)>;
     using Link = std::function<void(const std::string& method)>;
-    WebHost(Line log, Link openLink) : log_(std::move(log)), openLink_(std::move(openLink)) {}
+    // Calls to what `contract` declares are "found".
+    WebHost(tt::HostContract contract, Line log, Link openLink)
+        : contract_(std::move(contract)), log_(std::move(log)), openLink_(std::move(openLink)) {}
 
     tt::HostResult callStatic(const std::string& className, const std::string& method,
                               const std::string& signature,
@@ -25,6 +28,7 @@ public:
     static bool isLink(const std::string& method);
 
 private:
+    tt::HostContract contract_;
     Line log_;
     Link openLink_;
 };

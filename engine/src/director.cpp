@@ -163,7 +163,7 @@ void Director::reset() {
     viewFactory() = nullptr;
 }
 
-void Director::setOpenGLView(const Ptr<View>& view) {
+void Director::setView(const Ptr<View>& view) {
     view_ = view;
     needsDrawing_ = true;
     if (view_) view_->setSceneLaidOutSideways(running_ && running_->isLaidOutSideways());
@@ -352,7 +352,7 @@ void Director::keyReleased(int code) {
 
 namespace {
 Application* g_application = nullptr;
-Application::GLContextAttrs g_glAttrs{8, 8, 8, 8, 24, 8};
+Application::SurfaceAttributes g_surfaceAttributes{8, 8, 8, 8, 24, 8};
 }  // namespace
 
 Application::Application() { g_application = this; }
@@ -360,11 +360,11 @@ Application::~Application() {
     if (g_application == this) g_application = nullptr;
 }
 Application* Application::getInstance() { return g_application; }
-void Application::setGLContextAttrs(const GLContextAttrs& attrs) { g_glAttrs = attrs; }
-Application::GLContextAttrs Application::getGLContextAttrs() { return g_glAttrs; }
+void Application::setSurfaceAttributes(const SurfaceAttributes& attrs) { g_surfaceAttributes = attrs; }
+Application::SurfaceAttributes Application::getSurfaceAttributes() { return g_surfaceAttributes; }
 
 bool Application::run() {
-    initGLContextAttrs();
+    initSurfaceAttributes();
     Trace::instance().app("launch");
     return applicationDidFinishLaunching();
 }

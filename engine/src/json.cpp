@@ -10,7 +10,7 @@
 
 namespace tt {
 
-// [SECTION] Writer ---------------------------------------------------------------
+// --- Writer ------------------------------------------------------------------------------
 
 void JsonWriter::separator() {
     if (afterKey_) {
@@ -86,7 +86,7 @@ const JsonValue* JsonValue::get(const std::string& key) const {
     return nullptr;
 }
 
-// [SECTION] Reader ---------------------------------------------------------------
+// --- Reader ------------------------------------------------------------------------------
 
 namespace {
 
@@ -320,7 +320,7 @@ private:
 
 }  // namespace
 
-// [SECTION] Shared text helpers ----------------------------------------------------
+// --- Shared text helpers -----------------------------------------------------------------
 
 std::string jsonQuote(const std::string& text) {
     static const char* kHex = "0123456789abcdef";

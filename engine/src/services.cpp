@@ -1,7 +1,7 @@
 // Engine services: resource lookup, the audio front, host calls, the debug
 // log and warnings. Stored settings live in settings.cpp, the trace in trace.cpp.
 //
-// Index: [SECTION] FileUtils, AudioEngine, HostCall, Log
+// Index: FileUtils, AudioEngine, HostCall, Log
 #include "tt/services.h"
 
 #include <sys/stat.h>
@@ -36,7 +36,7 @@ std::string vformat(const char* pattern, va_list args) {
 
 }  // namespace
 
-// [SECTION] FileUtils ----------------------------------------------------------------
+// --- FileUtils ---------------------------------------------------------------------------
 
 FileUtils& FileUtils::instance() {
     static FileUtils utils;
@@ -107,7 +107,7 @@ void FileUtils::reset() {
     missing_ = nullptr;
 }
 
-// [SECTION] AudioEngine --------------------------------------------------------------
+// --- AudioEngine -------------------------------------------------------------------------
 
 namespace {
 int gNextAudioId = 1;
@@ -152,7 +152,7 @@ void AudioEngine::resumeAll() {
 
 void AudioEngine::reset() { gNextAudioId = 1; }
 
-// [SECTION] HostCall -----------------------------------------------------------------
+// --- HostCall ----------------------------------------------------------------------------
 
 HostResult HostCall::callStatic(const std::string& className, const std::string& method,
                                 const std::string& signature, const std::vector<HostArg>& args) {
@@ -167,7 +167,7 @@ HostResult HostCall::callStatic(const std::string& className, const std::string&
     return result;
 }
 
-// [SECTION] Log, warnings, format ------------------------------------------------------
+// --- Log, warnings, format ---------------------------------------------------------------
 
 namespace {
 std::set<std::string>& warnedKeys() {

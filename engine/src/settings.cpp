@@ -21,7 +21,7 @@
 
 namespace tt {
 
-// [SECTION] Atomic file writes
+// --- Atomic file writes ------------------------------------------------------------------
 
 namespace {
 
@@ -147,7 +147,7 @@ bool readSmallRegularFile(const std::string& path, size_t limit, std::string& by
     return true;
 }
 
-// [SECTION] UserDefault
+// --- UserDefault -------------------------------------------------------------------------
 //
 // File format (text, one entry a line, keys percent-escaped):
 //   tumbletot-settings 1

@@ -27,7 +27,7 @@ std::string floatNumber(float value) {
 
 }  // namespace
 
-// [SECTION] Trace --------------------------------------------------------------------
+// --- Trace -------------------------------------------------------------------------------
 
 namespace {
 bool echoFromEnvironment() {

@@ -505,7 +505,12 @@ float ParticleSystem::randomMinus1To1() {
 
 void ParticleSystem::emitParticle() {
     Particle p;
-    p.pos = Vec2(posVar_.x * randomMinus1To1(), posVar_.y * randomMinus1To1());
+    // One draw per statement: the order of a call's arguments is the compiler's
+    // choice, and every build must draw the same particles (y first, as the
+    // desktop build always did).
+    const float dy = randomMinus1To1();
+    const float dx = randomMinus1To1();
+    p.pos = Vec2(posVar_.x * dx, posVar_.y * dy);
     double angle = (angle_ + angleVar_ * randomMinus1To1()) * M_PI / 180.0;
     float speed = speed_ + speedVar_ * randomMinus1To1();
     p.dir = Vec2(static_cast<float>(std::cos(angle)) * speed, static_cast<float>(std::sin(angle)) * speed);

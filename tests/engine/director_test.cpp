@@ -381,7 +381,7 @@ TEST_F(EngineTest, DirectorSizesComeFromTheView) {
     EXPECT_EQ(director().getWinSize(), Size(768, 1024));
     auto view = make<View>("t", Size(1080, 1920));
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::NO_BORDER);
-    director().setOpenGLView(view);
+    director().setView(view);
     EXPECT_EQ(director().getWinSize(), Size(768, 1024));
     EXPECT_NEAR(director().getVisibleSize().width, 576, 1e-2);
     EXPECT_NEAR(director().getVisibleOrigin().x, 96, 1e-2);

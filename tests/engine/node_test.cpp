@@ -300,7 +300,7 @@ TEST_F(LookTest, SpriteIsDrawnAtItsPlaceUnderTheNoBorderScale) {
     addImage("logo.png", 100, 50);
     auto view = make<View>("t", Size(1536, 2048));
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::NO_BORDER);
-    director().setOpenGLView(view);
+    director().setView(view);
     auto layer = runSceneWithLayer();
     auto logo = Sprite::create("logo.png");
     logo->setPosition(384, 512);

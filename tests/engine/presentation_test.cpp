@@ -136,7 +136,7 @@ class PresentedScene : public EngineTest {};
 TEST_F(PresentedScene, TheViewTurnsForASidewaysSceneAndBackForTheNext) {
     auto view = make<View>("t", Size(1024, 768));
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::NO_BORDER);
-    director().setOpenGLView(view);
+    director().setView(view);
     auto show = Scene::create();
     show->setLaidOutSideways(true);
     director().runWithScene(show);
@@ -156,7 +156,7 @@ TEST_F(PresentedScene, AViewInstalledWhileASidewaysSceneRunsIsTurnedAtOnce) {
     show->setLaidOutSideways(true);
     director().runWithScene(show);
     auto view = make<View>("t", Size(1024, 768));
-    director().setOpenGLView(view);
+    director().setView(view);
     EXPECT_TRUE(view->presentation().turned);
 }
 
@@ -170,7 +170,7 @@ protected:
         device.height = h;
         auto view = make<View>("t", Size(static_cast<float>(w), static_cast<float>(h)));
         view->setDesignResolutionSize(768, 1024, ResolutionPolicy::NO_BORDER);
-        director().setOpenGLView(view);
+        director().setView(view);
         return device;
     }
     Ptr<Sprite> background(const Ptr<Layer>& layer, bool opaque, uint8_t opacity = 255) {

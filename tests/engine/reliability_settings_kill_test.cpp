@@ -102,7 +102,7 @@ protected:
 TEST_F(SettingsKillTest, FileHoldsTheLastFinishedWriteOrTheOneInFlightAfterEveryKill) {
     constexpr int kRounds = 200;
     std::mt19937 random(20261223);
-    // Most kills land within the first writes, some after many.
+    // Most kills land within the first writes after the first, some after many.
     std::uniform_int_distribution<int> pause(0, 30000);  // microseconds
     const fs::path file = fs::path(folder_) / "settings.txt";
     long long confirmed = 0;  // the state the file must be in or one write past
@@ -117,6 +117,10 @@ TEST_F(SettingsKillTest, FileHoldsTheLastFinishedWriteOrTheOneInFlightAfterEvery
             writeForever(folder_, pipeFds[1]);
         }
         ::close(pipeFds[1]);
+        // The pause starts once the child finished a write, so a loaded machine
+        // (slow start, slow fsync) still kills it while it is writing.
+        long long reported;
+        if (::read(pipeFds[0], &reported, sizeof reported) == sizeof reported) confirmed = reported;
         const timespec wait{0, pause(random) * 1000L};
         ::nanosleep(&wait, nullptr);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
@@ -125,13 +129,11 @@ TEST_F(SettingsKillTest, FileHoldsTheLastFinishedWriteOrTheOneInFlightAfterEvery
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child stopped by itself (exit "
             << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ") - it found the file corrupt";
-        long long reported;
         while (::read(pipeFds[0], &reported, sizeof reported) == sizeof reported)
             confirmed = reported;
         ::close(pipeFds[0]);
 
         const std::string bytes = readFile(file);
-        if (confirmed == 0 && !fs::exists(file)) continue;  // killed before the first write
         tt::UserDefault::Table table;
         std::string error;
         ASSERT_TRUE(tt::UserDefault::parse(bytes, table, error))

@@ -16,6 +16,7 @@
 
 #include "sdl/png_writer.h"
 #include "sdl/software_render_device.h"
+#include "tt/presentation.h"
 #include "tt/renderer.h"
 #include "tt/services.h"
 
@@ -457,8 +458,11 @@ TEST_F(SdlRenderTest, ManyFlatQuadsInOneCallEachLandInPlace) {
 TEST_F(SdlRenderTest, ParticlesAreSoftRoundDots) {
     SoftwareRenderDevice device(80, 40);
     tt::Renderer renderer(device);
-    renderer.setPresentation(tt::makePresentation(tt::Size(80, 40), tt::Size(80, 40),
-                                                  tt::ResolutionPolicy::EXACT_FIT, false));
+    tt::Presentation view;
+    view.frame = tt::Size(80, 40);
+    view.origin = tt::Vec2(0, 40);  // design (0, 0) at the lower left
+    view.designArea = tt::Rect(0, 0, 80, 40);
+    renderer.setPresentation(view);
     renderer.begin(Color4B(0, 0, 0, 255));
     // Design space has its origin at the lower left: (20, 20) and (60, 20) are the middles.
     renderer.drawSquares(tt::Transform{}, {tt::Vec2(20, 20), tt::Vec2(60, 20)}, {24, 24},

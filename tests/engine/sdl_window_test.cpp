@@ -102,7 +102,7 @@ protected:
         if (!frontend->valid()) return nullptr;
         view_ = frontend->createView("Tumbletot");
         view_->setDesignResolutionSize(768, 1024, tt::ResolutionPolicy::NO_BORDER);
-        tt::Director::getInstance()->setOpenGLView(view_);
+        tt::Director::getInstance()->setView(view_);
         settle(*frontend);
         return frontend;
     }

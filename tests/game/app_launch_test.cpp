@@ -38,10 +38,10 @@ TEST_F(LaunchTest, StartUpMakesOneApplicationAndReplacesAnEarlierOne) {
 }
 
 TEST_F(LaunchTest, AsksForTheSurfaceAttributes) {
-    tt::Application::setGLContextAttrs({0, 0, 0, 0, 0, 0});
+    tt::Application::setSurfaceAttributes({0, 0, 0, 0, 0, 0});
     app::startUp(nullptr);
-    app::application()->initGLContextAttrs();
-    auto attrs = tt::Application::getGLContextAttrs();
+    app::application()->initSurfaceAttributes();
+    auto attrs = tt::Application::getSurfaceAttributes();
     EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
                                 attrs.depthBits, attrs.stencilBits}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
@@ -103,9 +103,9 @@ TEST_F(LaunchTest, LookupOrderDecidesBetweenTwoFoldersAfterLaunch) {
 
 TEST_F(LaunchTest, AnExistingViewIsKeptAndGetsTheDesignResolution) {
     auto view = tt::make<tt::View>("platform view", tt::Size(1080, 1920));
-    director()->setOpenGLView(view);
+    director()->setView(view);
     launch();
-    EXPECT_EQ(director()->getOpenGLView(), view.get());
+    EXPECT_EQ(director()->getView(), view.get());
     EXPECT_EQ(view->getTitle(), "platform view");
     EXPECT_EQ(view->getDesignResolutionSize(), tt::Size(768, 1024));
     // No border: scaled by the larger ratio (1920 / 1024), the width cropped equally.
@@ -116,7 +116,7 @@ TEST_F(LaunchTest, AnExistingViewIsKeptAndGetsTheDesignResolution) {
 }
 
 TEST_F(LaunchTest, WithoutAViewOneIsMadeWithTheGameTitle) {
-    director()->setOpenGLView(nullptr);
+    director()->setView(nullptr);
     std::string askedTitle;
     tt::View::setFactory([&askedTitle](const std::string& title) {
         askedTitle = title;
@@ -125,10 +125,10 @@ TEST_F(LaunchTest, WithoutAViewOneIsMadeWithTheGameTitle) {
     launch();
     tt::View::setFactory(nullptr);
     EXPECT_EQ(askedTitle, "Tumbletot");
-    ASSERT_NE(director()->getOpenGLView(), nullptr);
-    EXPECT_EQ(director()->getOpenGLView()->getTitle(), "Tumbletot");
+    ASSERT_NE(director()->getView(), nullptr);
+    EXPECT_EQ(director()->getView()->getTitle(), "Tumbletot");
     // Wider than high: the whole design area at the height's scale, between side bands.
-    EXPECT_FLOAT_EQ(director()->getOpenGLView()->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(director()->getView()->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(director()->getVisibleSize().width, 768.0f);
     EXPECT_FLOAT_EQ(director()->getVisibleSize().height, 1024.0f);
 }

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "learn/content_manifest.h"
 #include "learn/theme_catalogue.h"
 #include "learn/thumbnail_layout.h"
-#include "learn/content_manifest.h"
 #include "services/ui_assets.h"
 
 namespace fs = std::filesystem;

@@ -27,6 +27,7 @@ const std::vector<Rule>& rules() {
         {"backends/frontend", {"tt"}, false},
         {"backends/sdl", {"tt", "frontend", "sdl"}, true},
         {"backends/headless", {"tt", "frontend", "headless", "sdl"}, true},
+        {"backends/web", {"tt", "frontend", "headless", "sdl", "web"}, true},
         {"services", {"tt", "services"}, false},
         {"learn", {"tt", "services", "learn"}, false},
         {"autoplay", {"tt", "services", "learn", "autoplay"}, false},

@@ -227,7 +227,7 @@ TEST_F(PlayerExecutableTest, ExitCodes) {
         {"--headless --content /nonexistent/content", 2, "No such file or directory"},
         {common() + " --script /nonexistent/script.txt", 2, "cannot read the script"},
         {common() + " --script '" + writeScript("screenshot /nonexistent/dir/x.png\n") + "'", 1,
-         "line 1: screenshot /nonexistent/dir/x.png failed"},
+         "line 1: screenshot '/nonexistent/dir/x.png' failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

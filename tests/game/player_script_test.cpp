@@ -252,7 +252,7 @@ TEST(ScriptRunner, AFailedScreenshotFailsTheRunWithItsLine) {
     driver.screenshotWorks = false;
     auto result = run("wait 1\n\nscreenshot x.png\nwait 1", driver);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.error, "line 3: screenshot x.png failed: disk full");
+    EXPECT_EQ(result.error, "line 3: screenshot 'x.png' failed: disk full");
     EXPECT_EQ(driver.frames(), 60);
 }
 

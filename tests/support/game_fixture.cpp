@@ -105,7 +105,7 @@ void EngineHarness::reloadSettings() { tt::UserDefault::instance().setDataFolder
 void EngineHarness::setScreen(int widthPixels, int heightPixels) {
     auto view = tt::make<tt::View>("Tumbletot", tt::Size(widthPixels, heightPixels));
     view->setDesignResolutionSize(768, 1024, tt::ResolutionPolicy::NO_BORDER);
-    tt::Director::getInstance()->setOpenGLView(view);
+    tt::Director::getInstance()->setView(view);
 }
 
 void EngineHarness::runScene(const tt::Ptr<tt::Scene>& scene) {

@@ -66,13 +66,13 @@ std::string field(const std::vector<std::string>& row, size_t i) {
 
 }  // namespace
 
-Art parseArt(const std::string& spec) {
+Art parseArt(const std::string& recipe) {
     Art art;
-    auto words = splitWords(spec);
+    auto words = splitWords(recipe);
     if (words.empty() || words[0] == "none") return art;
     for (const auto& word : words) {
         auto colon = word.find(':');
-        if (colon == std::string::npos) throw std::runtime_error("bad art spec: " + spec);
+        if (colon == std::string::npos) throw std::runtime_error("bad art recipe: " + recipe);
         std::string key = word.substr(0, colon), value = word.substr(colon + 1);
         if (key == "emoji") {
             art.kind = Art::Kind::Emoji;
@@ -88,7 +88,7 @@ Art parseArt(const std::string& spec) {
             art.name = value;
         } else if (key == "mark") {
             auto n = splitOn(value, ',');
-            if (n.size() != 3) throw std::runtime_error("bad mark in art spec: " + spec);
+            if (n.size() != 3) throw std::runtime_error("bad mark in art recipe: " + recipe);
             art.marked = true;
             art.markX = std::stod(n[0]);
             art.markY = std::stod(n[1]);
@@ -96,11 +96,12 @@ Art parseArt(const std::string& spec) {
         } else if (key == "recolour") {
             for (const auto& pair : splitOn(value, ',')) {
                 auto eq = pair.find('=');
-                if (eq == std::string::npos) throw std::runtime_error("bad recolour: " + spec);
+                if (eq == std::string::npos)
+                    throw std::runtime_error("bad recolour in art recipe: " + recipe);
                 art.recolour.emplace_back("#" + pair.substr(0, eq), "#" + pair.substr(eq + 1));
             }
         } else {
-            throw std::runtime_error("unknown art key '" + key + "' in: " + spec);
+            throw std::runtime_error("unknown art key '" + key + "' in art recipe: " + recipe);
         }
     }
     return art;

@@ -22,7 +22,8 @@ struct Art {
     std::string describe() const;  // for the manifest
 };
 
-Art parseArt(const std::string& spec);  // throws std::runtime_error on a bad spec
+// An art recipe ("emoji:1f981 mark:10,12,4 ..."); throws std::runtime_error on a bad one.
+Art parseArt(const std::string& recipe);
 
 struct ItemData {
     std::string spoken;   // the word the voice says

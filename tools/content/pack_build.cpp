@@ -31,7 +31,7 @@ namespace pack {
 namespace {
 
 // Bumped when a recipe changes in a way its text does not show.
-constexpr const char* kRecipeVersion = "tumbletot-content recipes 2";
+constexpr const char* kRecipeVersion = "tumbletot-content recipes 3";
 
 std::uint64_t fnv1a(const std::string& data, std::uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : data) {
@@ -117,8 +117,8 @@ std::string tail(const std::string& path) {
 }
 
 // Checks a rendered voice (16-bit PCM WAV) and levels it in place: the loud part of
-// the speech (10 ms windows within 20 dB of the loudest) to kVoiceLevelDb RMS, the peak
-// kept below -1 dBFS. Returns "" or what is wrong; a full-scale sample means the
+// the speech (10 ms windows within 20 dB of the loudest) to kVoiceLevelDb RMS, peaks
+// rounded off below -1 dBFS. Returns "" or what is wrong; a full-scale sample means the
 // synthesiser overflowed and the render is clipped.
 std::string levelVoice(const std::string& path) {
     std::string wav = readFile(path);
@@ -155,23 +155,29 @@ std::string levelVoice(const std::string& path) {
     }
     const size_t window = static_cast<size_t>(rate / 100);
     std::vector<double> power;
-    double loudest = 0, peak = 0;
+    double loudest = 0;
     for (size_t i = 0; i + window <= samples.size(); i += window) {
         double sum = 0;
         for (size_t k = i; k < i + window; ++k) sum += samples[k] * samples[k];
         power.push_back(sum / window);
         loudest = std::max(loudest, power.back());
     }
-    for (double v : samples) peak = std::max(peak, std::fabs(v));
     double sum = 0;
     int counted = 0;
     for (double p : power)
         if (p >= loudest * 0.01) sum += p, ++counted;
     if (counted == 0 || sum <= 0) return "silent";
     const double rms = std::sqrt(sum / counted);
-    const double gain = std::min(std::pow(10.0, kVoiceLevelDb / 20) / rms, std::pow(10.0, -1.0 / 20) / peak);
+    // The voice's renders carry the odd short spike far above the speech: capping the
+    // gain at the spike's peak would leave such a file quieter than the rest, so the
+    // spikes are rounded off instead, smoothly above the knee and never past -1 dBFS.
+    const double gain = std::pow(10.0, kVoiceLevelDb / 20) / rms;
+    const double knee = 0.6, ceiling = std::pow(10.0, -1.0 / 20);
     for (size_t n = 0; n < samples.size(); ++n) {
-        const long v = std::lround(samples[n] * gain * 32768.0);
+        double x = samples[n] * gain;
+        const double a = std::fabs(x);
+        if (a > knee) x = std::copysign(knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee)), x);
+        const long v = std::lround(x * 32768.0);
         const auto clamped = static_cast<std::int16_t>(std::clamp(v, -32767L, 32767L));
         wav[begin + 2 * n] = static_cast<char>(clamped & 0xFF);
         wav[begin + 2 * n + 1] = static_cast<char>((clamped >> 8) & 0xFF);

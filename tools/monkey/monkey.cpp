@@ -21,6 +21,7 @@
 #include "learn/learning_scene.h"
 #include "learn/theme_catalogue.h"
 #include "player/headless_frontend.h"
+#include "tt/renderer.h"
 #include "player/session.h"
 #include "shell/home_layer.h"
 #include "tt/tt.h"
@@ -174,6 +175,15 @@ public:
     Report play();
 
 private:
+    // The phases of play(), in order.
+    bool prepare();        // data folder, player options, seed; false with the fault when it cannot run
+    bool watchTrace();     // the trace file, and every line checked as it is written
+    void playUntilDone();  // random play until the time is up or a fault is found
+    void measureMemory();  // resident memory of the home menu, first visits against last
+    void closeDown();      // the game closed, the trace file read back, temporary data removed
+    void judge(const std::vector<std::string>& endFiles);  // verdicts that need the whole run
+
+    void checkTraceLine(const std::string& line);
     bool launch();
     void step();
     void frames(long long count);
@@ -217,6 +227,10 @@ private:
     std::unique_ptr<player::HeadlessFrontend> frontend_;
     std::unique_ptr<player::Session> session_;
     player::Options playerOptions_;
+    std::string dataDir_;
+    bool temporaryData_ = false;
+    std::ofstream traceFile_;
+    int traceListener_ = 0;
     double interval_ = 1.0 / 60;
     long long framesSinceDraw_ = 0;
     long long framesPerDraw_ = 30;
@@ -259,6 +273,10 @@ bool Run::launch() {
         return false;
     }
     ++report_.launches;
+    // The memory check looks for leaks: with a texture budget of 0 every picture
+    // no node holds is dropped at each scene change, so growth is not the cache
+    // filling up to its budget.
+    if (options_.checkResources) tt::TextureCache::instance().setBudget(0);
     interval_ = session_->frameInterval();
     if (!(interval_ > 0)) interval_ = 1.0 / 60;
     framesPerDraw_ = std::max<long long>(1, static_cast<long long>(options_.drawEverySeconds / interval_));
@@ -473,6 +491,18 @@ void Run::sampleOnHome() {
 
 Report Run::play() {
     const auto wallStart = std::chrono::steady_clock::now();
+    if (!prepare() || !watchTrace()) return report_;
+    playUntilDone();
+    measureMemory();
+    const std::vector<std::string> endFiles = endFiles_;
+    closeDown();
+    judge(endFiles);
+    report_.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return report_;
+}
+
+bool Run::prepare() {
 #if defined(__SANITIZE_ADDRESS__)
     report_.memoryJudged = false;
 #elif defined(__has_feature)
@@ -485,106 +515,119 @@ Report Run::play() {
         routeScenes_.insert(routeScene(route));
     }
 
-    std::string dataDir = options_.dataDir;
-    const bool temporaryData = dataDir.empty();
-    if (temporaryData) dataDir = makeTemporaryFolder();
-    if (dataDir.empty()) {
+    dataDir_ = options_.dataDir;
+    temporaryData_ = dataDir_.empty();
+    if (temporaryData_) dataDir_ = makeTemporaryFolder();
+    if (dataDir_.empty()) {
         report_.fault = "cannot make a temporary data folder";
-        return report_;
+        return false;
     }
 
     playerOptions_.headless = true;
     playerOptions_.contentDir = options_.contentDir;
-    playerOptions_.dataDir = dataDir;
+    playerOptions_.dataDir = dataDir_;
     playerOptions_.seedGiven = true;
     playerOptions_.seed = static_cast<long>(options_.seed);
     playerOptions_.width = options_.width;
     playerOptions_.height = options_.height;
     // The quizzes draw from lrand48; the player seeds it from --seed the same way.
     srand48(static_cast<long>(options_.seed));
+    return true;
+}
 
-    std::ofstream traceFile;
+bool Run::watchTrace() {
     if (!options_.tracePath.empty()) {
-        traceFile.open(options_.tracePath, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
+        traceFile_.open(options_.tracePath, std::ios::binary | std::ios::trunc);
+        if (!traceFile_) {
             report_.fault = "cannot write the trace " + options_.tracePath;
-            return report_;
+            return false;
         }
-        tt::Trace::instance().setStream(&traceFile);
+        tt::Trace::instance().setStream(&traceFile_);
     }
-    const int listener = tt::Trace::instance().addListener([this](const std::string& line) {
-        ++report_.traceLines;
-        tt::JsonValue event;
-        std::string error;
-        if (!tt::parseJson(line, event, error)) {
-            fail("trace line " + std::to_string(report_.traceLines) + " is not well-formed JSON (" +
-                 error + "): " + line);
-            return;
-        }
-        const tt::JsonValue* time = event.get("t");
-        const tt::JsonValue* kind = event.get("ev");
-        if (event.type != tt::JsonValue::Type::Object || !time ||
-            time->type != tt::JsonValue::Type::Number || !kind ||
-            kind->type != tt::JsonValue::Type::String) {
-            fail("trace line " + std::to_string(report_.traceLines) + " lacks \"t\" or \"ev\": " + line);
-            return;
-        }
-        if (kind->text == "scene") {
-            const tt::JsonValue* name = event.get("name");
-            if (!name || name->type != tt::JsonValue::Type::String) {
-                fail("scene event without a name: " + line);
-                return;
-            }
-            ++report_.scenesEntered[name->text];
-        }
-    });
+    traceListener_ =
+        tt::Trace::instance().addListener([this](const std::string& line) { checkTraceLine(line); });
+    return true;
+}
 
+void Run::checkTraceLine(const std::string& line) {
+    ++report_.traceLines;
+    tt::JsonValue event;
+    std::string error;
+    if (!tt::parseJson(line, event, error)) {
+        fail("trace line " + std::to_string(report_.traceLines) + " is not well-formed JSON (" +
+             error + "): " + line);
+        return;
+    }
+    const tt::JsonValue* time = event.get("t");
+    const tt::JsonValue* kind = event.get("ev");
+    if (event.type != tt::JsonValue::Type::Object || !time ||
+        time->type != tt::JsonValue::Type::Number || !kind ||
+        kind->type != tt::JsonValue::Type::String) {
+        fail("trace line " + std::to_string(report_.traceLines) + " lacks \"t\" or \"ev\": " + line);
+        return;
+    }
+    if (kind->text == "scene") {
+        const tt::JsonValue* name = event.get("name");
+        if (!name || name->type != tt::JsonValue::Type::String) {
+            fail("scene event without a name: " + line);
+            return;
+        }
+        ++report_.scenesEntered[name->text];
+    }
+}
+
+void Run::playUntilDone() {
     frontend_ = std::make_unique<player::HeadlessFrontend>(options_.width, options_.height);
     if (options_.mixer) frontend_->useMixer();
     if (!frontend_->valid()) {
         fail("no drawing surface: " + frontend_->error());
-    } else if (launch()) {
-        while (report_.virtualSeconds < options_.durationSeconds && report_.fault.empty()) {
-            gStep = ++report_.steps;
-            try {
-                step();
-            } catch (const std::exception& error) {
-                fail(std::string("exception: ") + error.what());
-            } catch (...) {
-                fail("exception of an unknown type");
-            }
-            if (report_.fault.empty() && session_->finished()) {
-                // Back on the welcome screen ended the app: start it again, as a child would.
-                session_.reset();
-                launch();
-            }
+        return;
+    }
+    if (!launch()) return;
+    while (report_.virtualSeconds < options_.durationSeconds && report_.fault.empty()) {
+        gStep = ++report_.steps;
+        try {
+            step();
+        } catch (const std::exception& error) {
+            fail(std::string("exception: ") + error.what());
+        } catch (...) {
+            fail("exception of an unknown type");
+        }
+        if (report_.fault.empty() && session_->finished()) {
+            // Back on the welcome screen ended the app: start it again, as a child would.
+            session_.reset();
+            launch();
         }
     }
+}
+
+void Run::measureMemory() {
     report_.rssAtExitKb = residentKb();
     // A sample can catch a picture of the last scene not yet released: compare
     // the medians of the first and the last few visits, not single visits.
-    if (!report_.homeSamples.empty()) {
-        auto median = [](std::vector<long> values) {
-            std::sort(values.begin(), values.end());
-            return values[values.size() / 2];
-        };
-        const size_t window = std::min<size_t>(kSamplesCompared, report_.homeSamples.size());
-        std::vector<long> first, last;
-        for (size_t i = 0; i < window; ++i) {
-            first.push_back(report_.homeSamples[i].second);
-            last.push_back(report_.homeSamples[report_.homeSamples.size() - 1 - i].second);
-        }
-        report_.rssBaselineKb = median(first);
-        report_.rssEndKb = median(last);
+    if (report_.homeSamples.empty()) return;
+    auto median = [](std::vector<long> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const size_t window = std::min<size_t>(kSamplesCompared, report_.homeSamples.size());
+    std::vector<long> first, last;
+    for (size_t i = 0; i < window; ++i) {
+        first.push_back(report_.homeSamples[i].second);
+        last.push_back(report_.homeSamples[report_.homeSamples.size() - 1 - i].second);
     }
-    const std::vector<std::string> endFiles = endFiles_;
+    report_.rssBaselineKb = median(first);
+    report_.rssEndKb = median(last);
+}
+
+void Run::closeDown() {
     session_.reset();
     frontend_.reset();
-    tt::Trace::instance().removeListener(listener);
+    tt::Trace::instance().removeListener(traceListener_);
     tt::Trace::instance().setStream(nullptr);
 
-    if (traceFile.is_open()) {
-        traceFile.close();
+    if (traceFile_.is_open()) {
+        traceFile_.close();
         // The file as written must hold the same well-formed lines.
         std::ifstream in(options_.tracePath, std::ios::binary);
         std::string line;
@@ -601,11 +644,13 @@ Report Run::play() {
             fail("the trace file has " + std::to_string(count) + " lines, " +
                  std::to_string(report_.traceLines) + " were traced");
     }
-    if (temporaryData) {
+    if (temporaryData_) {
         std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
+        std::filesystem::remove_all(dataDir_, ignored);
     }
+}
 
+void Run::judge(const std::vector<std::string>& endFiles) {
     for (const std::string& scene : requiredScenes())
         if (!report_.scenesEntered.count(scene)) report_.scenesMissing.push_back(scene);
     if (report_.fault.empty() && options_.requireAllScenes && !report_.scenesMissing.empty()) {
@@ -613,25 +658,21 @@ Report Run::play() {
         for (const std::string& scene : report_.scenesMissing) names += " " + scene;
         fail("scenes never entered:" + names);
     }
-    if (report_.fault.empty() && options_.checkResources && baselineTaken_) {
-        const double limit = report_.rssBaselineKb * (1 + options_.maxMemoryGrowthPercent / 100);
-        if (report_.memoryJudged && report_.rssEndKb > limit)
-            fail("resident memory grew from " + std::to_string(report_.rssBaselineKb) + " KiB to " +
-                 std::to_string(report_.rssEndKb) + " KiB");
-        else if (report_.openFilesEnd != report_.openFilesBaseline) {
-            std::string change;
-            for (const std::string& file : baselineFiles_)
-                if (!std::count(endFiles.begin(), endFiles.end(), file)) change += " closed " + file + ";";
-            for (const std::string& file : endFiles)
-                if (!std::count(baselineFiles_.begin(), baselineFiles_.end(), file))
-                    change += " opened " + file + ";";
-            fail("open files went from " + std::to_string(report_.openFilesBaseline) + " to " +
-                 std::to_string(report_.openFilesEnd) + ":" + change);
-        }
+    if (!report_.fault.empty() || !options_.checkResources || !baselineTaken_) return;
+    const double limit = report_.rssBaselineKb * (1 + options_.maxMemoryGrowthPercent / 100);
+    if (report_.memoryJudged && report_.rssEndKb > limit) {
+        fail("resident memory grew from " + std::to_string(report_.rssBaselineKb) + " KiB to " +
+             std::to_string(report_.rssEndKb) + " KiB");
+    } else if (report_.openFilesEnd != report_.openFilesBaseline) {
+        std::string change;
+        for (const std::string& file : baselineFiles_)
+            if (!std::count(endFiles.begin(), endFiles.end(), file)) change += " closed " + file + ";";
+        for (const std::string& file : endFiles)
+            if (!std::count(baselineFiles_.begin(), baselineFiles_.end(), file))
+                change += " opened " + file + ";";
+        fail("open files went from " + std::to_string(report_.openFilesBaseline) + " to " +
+             std::to_string(report_.openFilesEnd) + ":" + change);
     }
-    report_.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return report_;
 }
 
 }  // namespace

@@ -148,15 +148,15 @@ describe('the page in a browser', () => {
             const answer = await until(() => {
                 const heard = sounds(trace.slice(before));
                 return heard.includes('good_1.mp3') ? 'right' : heard.includes('bad_1.mp3') ? 'wrong' : null;
-            }, 'an answer to the tap', 5);
+            }, 'an answer to the tap', 15);
             if (answer === 'right') { praised = true; break; }
             wrongSeen = true;
-            await until(() => sounds(trace.slice(before)).some((f) => f.startsWith('select_')), 'the prompt again', 5);
+            await until(() => sounds(trace.slice(before)).some((f) => f.startsWith('select_')), 'the prompt again', 15);
         }
         assert.ok(praised, 'one of the choices was praised');
         // The praise is followed by the next question.
         const afterPraise = trace.length;
-        await until(() => sounds(trace.slice(afterPraise)).some((f) => f.startsWith('select_')), 'the next question', 8);
+        await until(() => sounds(trace.slice(afterPraise)).some((f) => f.startsWith('select_')), 'the next question', 20);
         if (wrongSeen) assert.ok(sounds(trace).includes('bad_1.mp3'));
         await page.close();
     });

@@ -102,8 +102,8 @@ public:
     void setNeedsDrawing() { needsDrawing_ = true; }
 
     // --- View ---------------------------------------------------------------------
-    View* getOpenGLView() const { return view_.get(); }
-    void setOpenGLView(const Ptr<View>& view);
+    View* getView() const { return view_.get(); }
+    void setView(const Ptr<View>& view);
     Size getWinSize() const;      // the design resolution, W x H
     Size getVisibleSize() const;  // Vw x Vh
     Vec2 getVisibleOrigin() const;
@@ -162,13 +162,14 @@ public:
     virtual ~Application();
     static Application* getInstance();
 
-    struct GLContextAttrs {
+    // What the application asks of its drawing surface before the view is made.
+    struct SurfaceAttributes {
         int redBits, greenBits, blueBits, alphaBits, depthBits, stencilBits;
     };
-    static void setGLContextAttrs(const GLContextAttrs& attrs);
-    static GLContextAttrs getGLContextAttrs();
+    static void setSurfaceAttributes(const SurfaceAttributes& attrs);
+    static SurfaceAttributes getSurfaceAttributes();
 
-    virtual void initGLContextAttrs() {}
+    virtual void initSurfaceAttributes() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;

@@ -2,7 +2,8 @@
 //
 // The core never includes a backend header. A backend (backends/sdl,
 // backends/headless, host/jni) implements these and the player wires them in
-// through Engine::install* (director.h).
+// through the Director's setRenderDevice, setAudioBackend and setHostBridge
+// (director.h).
 #pragma once
 
 #include <cstdint>
