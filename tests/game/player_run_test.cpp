@@ -345,7 +345,10 @@ TEST_F(PlayerExecutableTest, TheJavaVmIsLoadedOnlyForHostJvmAndAFailureSaysWhy) 
          run + " --host jvm", 1,
          {"cannot load the Java VM library", (brokenJdk / "lib/server/libjvm.so").string()}},
 #ifdef TUMBLETOT_PLAYER_HAS_JVM_HOST
-        {"the build's Java runtime, --host jvm", "env -u JAVA_HOME", run + " --host jvm", 0, {}},
+        // The leak checker cannot trace a process running a JVM (its own SIGSEGV
+        // handling), so it is off for this one run in sanitizer builds.
+        {"the build's Java runtime, --host jvm", "env -u JAVA_HOME ASAN_OPTIONS=detect_leaks=0",
+         run + " --host jvm", 0, {}},
 #endif
     };
     for (const Case& c : cases) {
