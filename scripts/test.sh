@@ -36,6 +36,14 @@ sanitizer_env=(
   "LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0"
 )
 
+# Compiles are cached by their inputs (ccache, in ~/.cache/ccache), so a later
+# run over the same sources compiles little. Asked at each configure: setup
+# installs ccache after this script has started.
+compiler_cache() {
+  command -v ccache >/dev/null && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  return 0
+}
+
 started=$(date +%s)
 passed=()
 failed=()
@@ -61,7 +69,7 @@ stage() {
 setup() { bash "$here/scripts/setup.sh"; }
 
 build_normal() {
-  cmake -S "$here" -B "$here/build" -G Ninja -DTUMBLETOT_CONTENT=ON >"$logs/configure-build.log" 2>&1 ||
+  cmake -S "$here" -B "$here/build" -G Ninja -DTUMBLETOT_CONTENT=ON $(compiler_cache) >"$logs/configure-build.log" 2>&1 ||
     { cat "$logs/configure-build.log"; return 1; }
   cmake --build "$here/build" -j "$jobs"
 }
@@ -73,7 +81,7 @@ voice_check() { bash "$here/scripts/voice-check.sh" "$here/build/content"; }
 package_check() { bash "$here/scripts/package.sh" "$here/build"; }
 
 build_asan() {
-  cmake --preset asan -S "$here" -B "$here/build-asan" >"$logs/configure-asan.log" 2>&1 ||
+  cmake --preset asan -S "$here" -B "$here/build-asan" $(compiler_cache) >"$logs/configure-asan.log" 2>&1 ||
     { cat "$logs/configure-asan.log"; return 1; }
   cmake --build "$here/build-asan" -j "$jobs"
 }
@@ -163,7 +171,7 @@ monkey_memory() {
 }
 
 build_fuzz() {
-  cmake --preset fuzz -S "$here" -B "$here/build-fuzz" >"$logs/configure-fuzz.log" 2>&1 ||
+  cmake --preset fuzz -S "$here" -B "$here/build-fuzz" $(compiler_cache) >"$logs/configure-fuzz.log" 2>&1 ||
     { cat "$logs/configure-fuzz.log"; return 1; }
   cmake --build "$here/build-fuzz" -j "$jobs" --target fuzz_all
 }
