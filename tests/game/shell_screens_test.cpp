@@ -2,7 +2,6 @@
 // the fixture content (tests/scripts/screens.txt), checked where it matters:
 // what lies on top at chosen points. Set TUMBLETOT_SCREENS_DIR to keep them.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <limits.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "scene_fixture_content.h"
+#include "support/png_file.h"
 
 namespace scene_test {
 namespace {
@@ -42,14 +42,7 @@ struct Picture {
 };
 
 bool readPicture(const fs::path& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+    return test_support::readRgbaPng(path.string(), picture.width, picture.height, picture.rgba);
 }
 
 ::testing::AssertionResult near(tt::Color4B actual, tt::Color3B expected, int tolerance = 4) {

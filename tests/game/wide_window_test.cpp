@@ -2,7 +2,6 @@
 // whole between side bands, a tap at the alphabet icon's design position
 // opening the alphabet, and its slide show turned upright to fill the window.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <limits.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "scene_fixture_content.h"
+#include "support/png_file.h"
 
 namespace scene_test {
 namespace {
@@ -32,14 +32,7 @@ struct Shot {
 };
 
 bool readShot(const fs::path& path, Shot& shot) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    shot.width = static_cast<int>(image.width);
-    shot.height = static_cast<int>(image.height);
-    shot.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, shot.rgba.data(), 0, nullptr) != 0;
+    return test_support::readRgbaPng(path.string(), shot.width, shot.height, shot.rgba);
 }
 
 ::testing::AssertionResult near(tt::Color3B actual, tt::Color3B expected, int tolerance = 6) {
