@@ -87,6 +87,7 @@ void skipWithoutPack() {
 
 TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
     skipWithoutPack();
+    if (IsSkipped()) return;
     const auto codes = overlayCodes();
     const fs::path lang = fs::path(kPack) / "lang";
     const auto reference = overlayFiles(lang / codes.front());
@@ -109,6 +110,7 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
 
 TEST(LanguagePack, EveryLanguagesPromptsDifferFromTheEnglishOnes) {
     skipWithoutPack();
+    if (IsSkipped()) return;
     // Manifest: file, folder, source, licence, how it was made ("asks \"...\"").
     std::map<std::string, std::string> english;  // folder/file -> how
     std::map<std::string, std::map<std::string, std::string>> overlays;  // code -> folder/file -> how
