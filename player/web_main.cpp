@@ -1,7 +1,7 @@
 // tumbletot in a browser page: the game on the web frontend, one engine frame
 // per animation frame, and the page's hooks into it.
 //
-//   arguments (from the page): [--seed N] [--trace-console] [--script FILE]
+//   arguments (from the page): [--seed N] [--trace-console] [--script FILE] [--language CODE]
 //
 // The page has put the first content files under /content and mounted the
 // browser's storage on /data before main runs; later files arrive while the
@@ -24,6 +24,7 @@
 #include "player/script.h"
 #include "player/session.h"
 #include "services/host_methods.h"
+#include "services/language.h"
 #include "tt/tt.h"
 #include "web/web_frontend.h"
 #include "web/web_host.h"
@@ -139,6 +140,16 @@ EMSCRIPTEN_KEEPALIVE double tt_web_frame_time(int i) {
     return frameTimes[(frameTimeCount - n + i) % kFrameTimes];
 }
 
+// The language for the page's wish (a ?lang= value or the browser's languages,
+// best first, colon-separated): "" for English. The page has made a folder for
+// each overlay the site holds, so this fetches nothing and the page then
+// fetches only the overlay chosen here.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_choose_language(const char* wish) {
+    static std::string chosen;
+    chosen = language::choose(wish ? wish : "", "/content", nullptr);
+    return chosen.c_str();
+}
+
 // Content files arrived: pictures asked for while missing are looked up again.
 EMSCRIPTEN_KEEPALIVE void tt_web_files_added() { tt::FileUtils::instance().noteFilesAdded(); }
 
@@ -147,12 +158,13 @@ EMSCRIPTEN_KEEPALIVE void tt_web_files_added() { tt::FileUtils::instance().noteF
 int main(int argc, char** argv) {
     bool traceConsole = false, seeded = false;
     long seed = 0;
-    std::string scriptPath;
+    std::string scriptPath, languageCode;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--trace-console") traceConsole = true;
         else if (arg == "--seed" && i + 1 < argc) seeded = true, seed = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--script" && i + 1 < argc) scriptPath = argv[++i];
+        else if (arg == "--language" && i + 1 < argc) languageCode = argv[++i];
     }
     srand48(seeded ? seed : static_cast<long>(std::time(nullptr)));
     if (traceConsole) tt::Trace::instance().addListener(consoleLine);
@@ -181,6 +193,9 @@ int main(int argc, char** argv) {
     player::Options options;
     options.contentDir = "/content";
     options.dataDir = "/data";
+    // The page has chosen (tt_web_choose_language); no code is English, not the
+    // locale the runtime makes up from the browser.
+    options.language = languageCode.empty() ? "C" : languageCode;
     page->session = std::make_unique<player::Session>(*page->frontend, options);
     page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
         services::hostContract(), consoleLine, [](const std::string& method) {

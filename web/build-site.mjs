@@ -55,8 +55,12 @@ function traceSounds(file) {
 export function buildSite(o) {
     const packFiles = walk(o.pack);
     const gameFiles = packFiles.filter((f) => !f.startsWith('LICENSES/') && f !== 'MANIFEST.tsv');
+    // A language overlay (lang/CODE/...) travels in packs of its own, so a page
+    // fetches only the one it speaks; the first screens are the pack's own files.
+    const languageOf = (f) => (f.match(/^lang\/([^/]+)\//) || [])[1];
     const byBase = new Map();
     for (const f of gameFiles) {
+        if (languageOf(f)) continue;
         const base = path.posix.basename(f);
         if (!byBase.has(base)) byBase.set(base, []);
         byBase.get(base).push(f);
@@ -119,7 +123,14 @@ export function buildSite(o) {
         const file = `packs/${name}.pack`;
         fs.writeFileSync(path.join(o.out, file), body);
         hash.update(file).update(body);
-        packs.push({ file, size: body.length, files: index.map(([f]) => f) });
+        const pack = { file, size: body.length, files: index.map(([f]) => f) };
+        const language = languageOf(files[0]);
+        if (language) {
+            pack.language = language;
+            // The overlay's own table is read once, as the game starts.
+            if (files.every((f) => path.posix.dirname(f) === `lang/${language}`)) pack.beforeStart = true;
+        }
+        packs.push(pack);
     }
     const other = packFiles.filter((f) => !gameFiles.includes(f));
     for (const f of other) copy(path.join(o.pack, f), path.join(o.out, 'content', f));
@@ -149,9 +160,12 @@ export function buildSite(o) {
         version,
         program: [['tumbletot.js', fs.statSync(path.join(o.out, 'tumbletot.js')).size],
                   ['tumbletot.wasm', fs.statSync(path.join(o.out, 'tumbletot.wasm')).size]],
-        // packs[0] before the game starts, packs[1] right after, the rest in the background.
+        // packs[0] before the game starts, packs[1] right after, the rest in the
+        // background; a pack with a "language" belongs to that overlay alone.
         packs,
         files: gameFiles.length,
+        // The overlays the packs hold; a page fetches the packs of one of them at most.
+        languages: [...new Set(gameFiles.map(languageOf).filter(Boolean))].sort(),
         // Kept offline with the rest, never read by the game.
         other: other.map((f) => 'content/' + f.split('/').map(encodeURIComponent).join('/')),
         page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],

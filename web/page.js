@@ -2,6 +2,7 @@
 // the background, input as one finger, Back, tab visibility, sound after the
 // first tap, stored settings in the browser's storage, the parental gate for
 // links, and the automation parameters:
+//   ?lang=CODE      the game's language (else the browser's languages, in order)
 //   ?trace=console  each trace line as one console message
 //   ?script=URL     also plays that script (fetched relative to the page)
 //   &seed=N         seeds the quizzes
@@ -28,9 +29,21 @@
     };
     window.tumbletot = state;
 
-    // --- Service worker: offline copies of every file, where the page is a secure context.
-    if ('serviceWorker' in navigator && window.isSecureContext && params.get('sw') !== 'off') {
-        navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker:', e));
+    // --- Service worker: offline copies of every file this page plays with (the
+    // pack's own and its language's), where the page is a secure context.
+    function keepOffline(language) {
+        if (!('serviceWorker' in navigator) || !window.isSecureContext || params.get('sw') === 'off') return;
+        navigator.serviceWorker.register('sw.js?lang=' + encodeURIComponent(language))
+            .catch((e) => console.warn('service worker:', e));
+    }
+
+    // The language wish as the game reads it: codes, best first, colon-separated.
+    // The game decides which of them it has; anything not a language tag is ignored there.
+    function languageWish() {
+        const asked = params.get('lang');
+        if (asked) return asked;
+        return (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
+            .join(':');
     }
 
     // --- Progress of what must arrive before the game starts.
@@ -254,8 +267,7 @@
         }
 
         const sum = (list) => list.reduce((s, [, n]) => s + n, 0);
-        const [first, ...later] = manifest.packs.map((p) => ({ ...p, state: 'waiting' }));
-        for (const pack of later) for (const f of pack.files) packOf.set(f.slice(f.lastIndexOf('/') + 1), pack);
+        const [first, screens, ...others] = manifest.packs.map((p) => ({ ...p, state: 'waiting' }));
         progressTotal = sum(manifest.program) + first.size;
         showProgress();
         const wasm = fetchBytes('tumbletot.wasm', true);
@@ -288,12 +300,35 @@
         });
         state.module = module;
         await loadSettings(module);
-        state.filesTotal = manifest.files;
+
+        // An empty folder per overlay the site holds: the game chooses among them,
+        // and only the chosen one's packs are fetched.
+        for (const code of manifest.languages || []) module.FS.mkdirTree('/content/lang/' + code);
+        const language = module.ccall('tt_web_choose_language', 'string', ['string'], [languageWish()]);
+        state.language = language;
+        keepOffline(language);
+        const ours = others.filter((p) => !p.language || p.language === language);
+        const overlay = ours.filter((p) => p.language);
+        const later = [screens, ...overlay.filter((p) => !p.beforeStart), ...ours.filter((p) => !p.language)];
+        for (const pack of later) for (const f of pack.files) {
+            const name = f.slice(f.lastIndexOf('/') + 1);
+            if (!packOf.has(name) || pack.language) packOf.set(name, pack);  // the overlay's copy is the one played
+        }
+        state.filesTotal = [first, screens, ...ours].reduce((n, p) => n + p.files.length, 0);
+        for (const pack of overlay.filter((p) => p.beforeStart)) {
+            try {
+                unpack(await fetchBytes(pack.file, false));
+            } catch (e) {
+                console.warn('content:', pack.file, String(e));  // the game names colours in English
+            }
+            pack.state = 'done';
+        }
         unpack(await firstBytes);
         first.state = 'done';
         state.bytesBeforeStart = progressDone;
         if (scriptText !== null) module.FS.writeFile('/script.txt', scriptText);
 
+        if (language) args.push('--language', language);
         note.textContent = 'Starting…';
         holdHistory();
         module.callMain(args);

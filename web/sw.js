@@ -1,9 +1,12 @@
-// Keeps every file of this build (the page, the program and the whole content
-// pack) so a second visit plays with no network. One cache per build: a new
-// build fills its own cache and, once it takes over, the old ones are dropped.
+// Keeps every file of this build the page plays with (the page, the program,
+// the content pack's own files and the overlay of the language the page chose,
+// "sw.js?lang=CODE") so a second visit plays with no network. One cache per
+// build: a new build fills its own cache and, once it takes over, the old ones
+// are dropped.
 'use strict';
 const VERSION = '@VERSION@';
 const CACHE = 'tumbletot-' + VERSION;
+const LANGUAGE = new URL(self.location.href).searchParams.get('lang') || '';
 
 self.addEventListener('install', (event) => {
     event.waitUntil((async () => {
@@ -11,7 +14,8 @@ self.addEventListener('install', (event) => {
         if (manifest.version !== VERSION) throw new Error('files.json belongs to another build');
         const cache = await caches.open(CACHE);
         const urls = ['./', 'files.json', ...manifest.page, ...manifest.program.map(([f]) => f),
-                      ...manifest.packs.map((p) => p.file), ...manifest.other];
+                      ...manifest.packs.filter((p) => !p.language || p.language === LANGUAGE).map((p) => p.file),
+                      ...manifest.other];
         // A few at a time: a phone on a slow line should not open hundreds of requests.
         for (let i = 0; i < urls.length; i += 8) {
             const batch = urls.slice(i, i + 8);

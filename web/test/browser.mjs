@@ -80,9 +80,11 @@ export async function launch(extraArgs = []) {
 }
 
 // A page whose console lines are collected; trace lines parsed as they come.
-export async function openGame(browser, url, { width = 768, height = 1024, touch = false } = {}) {
+// `requests`, when given, receives the address of every request the page makes.
+export async function openGame(browser, url, { width = 768, height = 1024, touch = false, requests = null } = {}) {
     const page = await browser.newPage();
     await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+    if (requests) page.on('request', (request) => requests.push(request.url()));
     const lines = [];
     const trace = [];
     page.on('console', (message) => {

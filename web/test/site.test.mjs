@@ -1,7 +1,8 @@
 // The built site in Debian's chromium: the page reaches the home menu, touch
 // and Back drive the game, a quiz praises a right tap, the settings survive a
-// reload, links wait behind the parental gate, a second visit plays with the
-// network gone, and the home menu looks as the headless player draws it.
+// reload, links wait behind the parental gate, ?lang= picks a language overlay
+// and only its packs travel, a second visit plays with the network gone, and
+// the home menu looks as the headless player draws it.
 //
 //   node --test web/test/site.test.mjs     (after bash scripts/web.sh)
 //
@@ -219,6 +220,46 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
+    test('?lang=es plays the Spanish overlay and fetches no other language', async () => {
+        const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+        assert.ok(manifest.languages.includes('es') && manifest.languages.length > 1, 'the site holds several overlays');
+        const isPack = (url, p) => new URL(url).pathname.endsWith('/' + p.file);
+        const foreign = manifest.packs.filter((p) => p.language && p.language !== 'es');
+        const spanish = manifest.packs.filter((p) => p.language === 'es');
+        // A server and a browser profile of its own: what the service worker
+        // fetches is seen there too.
+        const own = await serve(site);
+        const context = await browser.createBrowserContext();
+        try {
+            const requests = [];
+            const { page, trace } = await openGame(context, own.url + 'index.html?lang=es&trace=console',
+                                                   { touch: true, requests });
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 30);
+            assert.equal(await page.evaluate(() => window.tumbletot.language), 'es');
+            await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'the files of the page', 120);
+            await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+            await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet scene');
+            const spoken = await until(() => trace.find((e) => e.ev === 'audio' && e.op === 'play' &&
+                                                           typeof e.path === 'string' && e.path.startsWith('lang/es/')),
+                                       'a sound from the Spanish overlay');
+            assert.equal(spoken.found, true);
+            // The offline copy holds the same packs and no others.
+            await page.evaluate(() => navigator.serviceWorker.ready);
+            await until(() => page.evaluate(async (files) => {
+                const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
+                const keys = (await cache.keys()).map((r) => new URL(r.url).pathname);
+                return files.every((f) => keys.some((k) => k.endsWith('/' + f)));
+            }, manifest.packs.filter((p) => !p.language || p.language === 'es').map((p) => p.file)), 'the offline copy', 120);
+            assert.ok(spanish.every((p) => requests.some((u) => isPack(u, p))), 'every Spanish pack was fetched');
+            const served = own.stats.paths.map((f) => own.url + f);
+            const stray = [...requests, ...served].filter((u) => foreign.some((p) => isPack(u, p)));
+            assert.deepEqual(stray, [], 'no other language\'s pack was asked for');
+        } finally {
+            await context.close();
+            await own.close();
+        }
+    });
+
     test('a second visit with the network gone plays from the service worker', async () => {
         const own = await serve(site);  // a server of its own, to be cut
         const context = await browser.createBrowserContext();
@@ -226,12 +267,14 @@ describe('the page in a browser', () => {
         await page.setViewport({ width: 768, height: 1024, hasTouch: true, isMobile: true });
         await page.goto(own.url + 'index.html');
         await page.evaluate(() => navigator.serviceWorker.ready);
-        // Every file of the pack in this build's cache.
+        // Every file of the pack in this build's cache (English here: the pack's
+        // own files, no overlay).
+        assert.equal(await page.evaluate(() => window.tumbletot.language), '');
         await until(() => page.evaluate(async () => {
             const manifest = await (await fetch('files.json')).json();
             const cache = await caches.open('tumbletot-' + manifest.version);
             const keys = (await cache.keys()).map((r) => new URL(r.url).pathname);
-            return manifest.packs.every((p) => keys.some((k) => k.endsWith('/' + p.file)));
+            return manifest.packs.every((p) => keys.some((k) => k.endsWith('/' + p.file)) === !p.language);
         }), 'the pack in the cache', 120);
         await own.close();
         await page.setOfflineMode(true);
