@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "tt/services.h"
 
@@ -110,6 +111,34 @@ std::string megabytes(double bytes) {
     return text;
 }
 
+// The WAV decoder allocates what a data chunk's header claims before it reads
+// it, so a damaged header of a few bytes can ask for gigabytes. Returns the
+// claimed size when it is more than the file holds after the header, else 0.
+unsigned long long overclaimedWaveData(const std::string& path, unsigned long long fileSize) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return 0;
+    unsigned char header[12];
+    unsigned long long claimed = 0;
+    if (std::fread(header, 1, 12, file) == 12 && std::memcmp(header, "RIFF", 4) == 0 &&
+        std::memcmp(header + 8, "WAVE", 4) == 0) {
+        unsigned long long at = 12;
+        unsigned char chunk[8];
+        for (int i = 0; i < 64 && std::fread(chunk, 1, 8, file) == 8; ++i) {
+            at += 8;
+            const unsigned long long size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 |
+                                            static_cast<unsigned long long>(chunk[7]) << 24;
+            if (std::memcmp(chunk, "data", 4) == 0) {
+                if (size > fileSize - std::min(at, fileSize)) claimed = size;
+                break;
+            }
+            at += size + (size & 1);
+            if (at >= fileSize || std::fseek(file, static_cast<long>(at), SEEK_SET) != 0) break;
+        }
+    }
+    std::fclose(file);
+    return claimed;
+}
+
 }  // namespace
 
 // Decoding is all in memory: a file too large, or one that would decode to more
@@ -123,6 +152,13 @@ bool MixerAudioBackend::refuseBeforeDecoding(const std::string& path) {
         tt::warnOnce("audio-broken:" + path, "sound file too large to play: " + path + " (" +
                                                  megabytes(static_cast<double>(size)) + ", limit " +
                                                  megabytes(static_cast<double>(limits_.fileBytes)) + ")");
+        return true;
+    }
+    if (const unsigned long long claimed = overclaimedWaveData(path, size)) {
+        broken_.insert(path);
+        tt::warnOnce("audio-broken:" + path, "sound file cannot be played: " + path +
+                                                 " (its data chunk claims " + std::to_string(claimed) +
+                                                 " bytes of a " + std::to_string(size) + "-byte file)");
         return true;
     }
     // Small files cannot hold a long sound; only larger ones are measured first.

@@ -221,9 +221,17 @@ TEST_F(SdlAudioTest, BrokenOrMissingFilesPlayNothing) {
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }();
     std::ofstream(path("header_only.wav"), std::ios::binary) << goodBytes.substr(0, 30);
+    // A data chunk claiming nearly 4 GB in a small file: refused before the
+    // decoder allocates what the header claims.
+    ASSERT_EQ(goodBytes.substr(36, 4), "data");
+    std::string overclaimed = goodBytes;
+    overclaimed.replace(40, 4, "\xf0\xff\xff\xff");
+    std::ofstream(path("overclaimed.wav"), std::ios::binary) << overclaimed;
+    std::string said;
+    tt::setWarningListener([&](const std::string&, const std::string& message) { said += message + "\n"; });
     int id = 1;
-    for (const char* name :
-         {"missing.wav", "garbage.wav", "garbage.mp3", "empty.wav", "header_only.wav"}) {
+    for (const char* name : {"missing.wav", "garbage.wav", "garbage.mp3", "empty.wav", "header_only.wav",
+                             "overclaimed.wav"}) {
         SCOPED_TRACE(name);
         for (int attempt = 0; attempt < 2; ++attempt, ++id) {
             EXPECT_FALSE(audio.play(id, path(name), false, 1.0f));
@@ -231,6 +239,8 @@ TEST_F(SdlAudioTest, BrokenOrMissingFilesPlayNothing) {
         }
     }
     EXPECT_FALSE(audio.play(id++, "", false, 1.0f));
+    tt::setWarningListener(nullptr);
+    EXPECT_NE(said.find("overclaimed.wav (its data chunk claims 4294967280 bytes"), std::string::npos) << said;
     EXPECT_TRUE(audio.play(id, good, false, 1.0f)) << "a good file still plays";
     EXPECT_TRUE(audio.isPlaying(id));
 }
