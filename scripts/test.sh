@@ -39,6 +39,8 @@ sanitizer_env=(
 # Compiles are cached by their inputs (ccache, in ~/.cache/ccache), so a later
 # run over the same sources compiles little. Asked at each configure: setup
 # installs ccache after this script has started.
+# Paths are taken relative to the clone, so a new clone elsewhere hits too.
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=true
 compiler_cache() {
   command -v ccache >/dev/null && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   return 0
