@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "tt/json.h"
 #include "tt/services.h"
 
 namespace language {
@@ -64,24 +65,6 @@ long decode(const std::string& s, size_t& at, size_t& length) {
     return code;
 }
 
-void encode(long code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 long upperOf(long c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
@@ -103,7 +86,7 @@ std::string mapFirst(const std::string& text, bool all) {
         if (code < 0) {
             out += text[at];
         } else {
-            encode(all || first ? upperOf(code) : code, out);
+            tt::appendUtf8(out, static_cast<char32_t>(all || first ? upperOf(code) : code));
         }
         at += length;
         first = false;
