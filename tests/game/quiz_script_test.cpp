@@ -38,7 +38,7 @@ fs::path playerBinary() {
 }
 
 fs::path scriptPath(const std::string& name) {
-    return fs::path(__FILE__).parent_path().parent_path() / "scripts" / name;
+    return fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / name;
 }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzFolder = fs::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
+const fs::path kFuzzFolder = fs::path(TUMBLETOT_SOURCE_DIR) / "fuzz";
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -95,7 +95,7 @@ protected:
         ASSERT_GT(n, 0);
         const fs::path player = fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
         ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
-        const fs::path script = fs::path(__FILE__).parent_path().parent_path() / "scripts" / "screens.txt";
+        const fs::path script = fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / "screens.txt";
         const fs::path data = fs::path(useDataFolder()) / "settings";
         fs::create_directories(data);
         const std::string command = "cd '" + out.string() + "' && '" + player.string() +

@@ -28,7 +28,7 @@ fs::path playerBinary() {
     return fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
 }
 
-fs::path walkScript() { return fs::path(__FILE__).parent_path().parent_path() / "scripts" / "walk.txt"; }
+fs::path walkScript() { return fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / "walk.txt"; }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
