@@ -345,16 +345,38 @@ TEST_F(ContentPack, ColourQuizSwatchesSitInsideTheirBoard) {
     EXPECT_LE(boardBox.y1, 0.9f * kH) << "under the top bar";
 }
 
-// Every voice: a silent lead-in (the mixer may cut the first milliseconds) and one
-// loudness for all (the loudest 10 ms windows' level within 6 dB across files).
+// Every voice of every language: a silent lead-in (the mixer may cut the first
+// milliseconds) and one loudness for all. The build levels the speech (the 10 ms
+// windows within 20 dB of the loudest) to one RMS: within 3 dB across all files
+// (unlevelled, the languages' voices spread over 7 dB), and the loudest fifth of
+// each file within 6 dB.
 TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
-    const auto rows = manifest();
-    double quietest = 0, loudest = -100;
-    std::string quietFile, loudFile;
-    int checked = 0;
-    for (const auto& [file, row] : rows) {
-        if (voiceText(row).empty()) continue;
-        const std::string command = "sox '" + pathOf(file).string() + "' -t raw -r 16000 -e signed -b 16 -c 1 - 2>/dev/null";
+    struct Level {
+        double value = 0;
+        std::string file;
+    };
+    struct Range {
+        Level low, high;
+        int files = 0;
+        void add(double v, const std::string& file) {
+            ++files;
+            if (low.file.empty() || v < low.value) low = {v, file};
+            if (high.file.empty() || v > high.value) high = {v, file};
+        }
+        double spread() const { return high.value - low.value; }
+    };
+    std::map<std::string, Range> speechOf;  // by language
+    Range speech, fifth;
+    std::istringstream in(readAll(fs::path(kPack) / "MANIFEST.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> row;
+        std::istringstream fields(line);
+        for (std::string f; std::getline(fields, f, '\t');) row.push_back(f);
+        if (line.empty() || line[0] == '#' || voiceText(row).empty()) continue;
+        const std::string language = row[1].rfind("lang/", 0) == 0 ? row[1].substr(5, row[1].find('/', 5) - 5) : "en";
+        const std::string file = row[1] + "/" + row[0];
+        const std::string command = "sox '" + (fs::path(kPack) / file).string() + "' -t raw -r 16000 -e signed -b 16 -c 1 - 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::vector<std::int16_t> samples;
@@ -374,17 +396,26 @@ TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
             power.push_back(sum / 160);
         }
         std::sort(power.rbegin(), power.rend());
+        auto db = [](double p) { return 10 * std::log10(p / (32768.0 * 32768.0)); };
         double top = 0;
         const size_t windows = std::max<size_t>(1, power.size() / 5);  // the loudest fifth
         for (size_t i = 0; i < windows; ++i) top += power[i];
-        const double db = 10 * std::log10(top / windows / (32768.0 * 32768.0));
-        if (db < quietest || quietFile.empty()) quietest = db, quietFile = file;
-        if (db > loudest) loudest = db, loudFile = file;
-        ++checked;
+        fifth.add(db(top / windows), file);
+        double loud = 0;
+        size_t counted = 0;
+        for (double p : power)
+            if (p >= power.front() * 0.01) loud += p, ++counted;
+        speech.add(db(loud / counted), file);
+        speechOf[language].add(db(loud / counted), file);
     }
-    EXPECT_GT(checked, 350);
-    EXPECT_LT(loudest - quietest, 6.0) << "loudest " << loudFile << " " << loudest << " dB, quietest " << quietFile
-                                       << " " << quietest << " dB";
+    EXPECT_GT(speechOf["en"].files, 350) << "the English voices are in the manifest";
+    auto describe = [](const Range& r) {
+        return "loudest " + r.high.file + " " + std::to_string(r.high.value) + " dB, quietest " + r.low.file + " " +
+               std::to_string(r.low.value) + " dB";
+    };
+    for (const auto& [language, range] : speechOf) EXPECT_LT(range.spread(), 3.0) << language << ": " << describe(range);
+    EXPECT_LT(speech.spread(), 3.0) << "all languages: " << describe(speech);
+    EXPECT_LT(fifth.spread(), 6.0) << "loudest fifths: " << describe(fifth);
 }
 
 }  // namespace

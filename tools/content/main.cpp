@@ -17,6 +17,7 @@
 #include "tools/content/pack_build.h"
 #include "tools/content/pack_check.h"
 #include "tools/content/pack_plan.h"
+#include "tools/content/voice_tools.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +164,8 @@ int main(int argc, char** argv) {
             pack::printCheck(report, std::cout);
             return report.ok() ? 0 : 1;
         }
+        // The build's own helper: one process renders a batch of espeak-ng texts.
+        if (command == "espeak-batch" && argc == 3) return pack::renderEspeakBatch(argv[2]) == 0 ? 0 : 1;
         if (command == "sheet" && argc == 4) return sheet(argv[2], argv[3]);
         if (command == "list" && argc == 2) {
             for (const auto& f : content::requiredContent())

@@ -15,12 +15,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tools/content/voice_tools.h"
 
 extern char** environ;
 
@@ -72,6 +75,13 @@ std::string recipeKey(const Job& job, const std::string& fontsHash) {
     key += "result " + job.result + (job.toJpeg ? " jpeg" : "") + "\n";
     if (!job.copyFrom.empty()) key += "copy " + hashHex(readFile(job.copyFrom)) + "\n";
     return hashHex(key);
+}
+
+// This program, which renders espeak-ng batches in a process of its own.
+std::string selfProgram() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("tumbletot-content") : self.string();
 }
 
 std::mutex gImageMutex;
@@ -210,6 +220,11 @@ std::string runJob(const Job& job, const fs::path& work, const fs::path& target,
         for (const auto& [name, content] : job.inputs) writeFile(work / name, content);
         const std::string log = (work / "log.txt").string();
         for (const auto& step : job.steps) {
+            std::string error;
+            if (runBuiltinStep(step, work.string(), &error)) {
+                if (!error.empty()) return step.front() + " (in process): " + error;
+                continue;
+            }
             const int status = runProcess(step, work.string(), log);
             if (status != 0)
                 return step.front() + " exited with " + std::to_string(status) + ": " + tail(log);
@@ -332,29 +347,31 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
     }
 
     // Voices first, many to a synthesiser process: starting festival costs far more
-    // than one short text.
+    // than one short text, and espeak-ng's program start more than its text.
     const fs::path voices = stateDir / "voices";
     auto voiceFile = [&](size_t job) { return voices / (std::to_string(job) + ".wav"); };
     {
-        std::vector<size_t> speaking;
+        std::vector<size_t> festival, espeak;
         for (size_t i : todo)
-            if (!jobs[i].speak.empty()) speaking.push_back(i);
+            if (!jobs[i].speak.empty())
+                (jobs[i].synthesiser == Job::Synthesiser::EspeakNg ? espeak : festival).push_back(i);
         std::error_code ec;
         fs::remove_all(voices, ec);
         fs::create_directories(voices);
+        const size_t workers = static_cast<size_t>(std::max(1, options.workers));
+        std::vector<std::function<void()>> batches;
         // Batches of one set-up each, spread over the workers.
-        std::stable_sort(speaking.begin(), speaking.end(),
+        std::stable_sort(festival.begin(), festival.end(),
                          [&](size_t a, size_t b) { return jobs[a].voiceSetup < jobs[b].voiceSetup; });
-        const size_t batches = std::min<size_t>(speaking.size(), static_cast<size_t>(std::max(1, options.workers)));
-        std::vector<std::thread> pool;
-        for (size_t b = 0; b < batches; ++b) {
-            pool.emplace_back([&, b] {
+        const size_t festivalBatches = std::min(festival.size(), workers);
+        for (size_t b = 0; b < festivalBatches; ++b) {
+            batches.push_back([&, b] {
                 std::string script, setup;
-                for (size_t k = b; k < speaking.size(); k += batches) {
-                    const Job& job = jobs[speaking[k]];
+                for (size_t k = b; k < festival.size(); k += festivalBatches) {
+                    const Job& job = jobs[festival[k]];
                     if (job.voiceSetup != setup) script += setup = job.voiceSetup;
                     script += "(utt.save.wave (utt.synth (Utterance Text \"" + schemeString(job.speak) + "\")) \"" +
-                              schemeString(voiceFile(speaking[k]).string()) + "\" 'riff)\n";
+                              schemeString(voiceFile(festival[k]).string()) + "\" 'riff)\n";
                 }
                 const fs::path file = voices / ("batch-" + std::to_string(b) + ".scm");
                 writeFile(file, script);
@@ -363,6 +380,29 @@ BuildReport buildPack(const std::vector<Job>& jobs, const Sources& sources, cons
                            (voices / ("batch-" + std::to_string(b) + ".log")).string());
             });
         }
+        // Each espeak-ng text renders from a fresh state, so its batch does not
+        // change its sound.
+        const size_t espeakBatches = std::min(espeak.size(), workers);
+        for (size_t b = 0; b < espeakBatches; ++b) {
+            batches.push_back([&, b] {
+                std::vector<EspeakText> texts;
+                for (size_t k = b; k < espeak.size(); k += espeakBatches) {
+                    const Job& job = jobs[espeak[k]];
+                    texts.push_back({job.espeakVoice, job.espeakSpeed, job.espeakPitch, job.speak,
+                                     voiceFile(espeak[k]).string()});
+                }
+                const fs::path file = voices / ("espeak-" + std::to_string(b) + ".tsv");
+                writeFile(file, espeakBatchText(texts));
+                runProcess({selfProgram(), "espeak-batch", file.string()}, voices.string(),
+                           (voices / ("batch-espeak-" + std::to_string(b) + ".log")).string());
+            });
+        }
+        std::atomic<size_t> nextBatch{0};
+        std::vector<std::thread> pool;
+        for (size_t w = 0; w < std::min(workers, batches.size()); ++w)
+            pool.emplace_back([&] {
+                for (size_t n; (n = nextBatch.fetch_add(1)) < batches.size();) batches[n]();
+            });
         for (auto& t : pool) t.join();
     }
 

@@ -311,19 +311,25 @@ Job Planner::speech(const content::RequiredFile& f, const std::string& words, in
     job.required = f;
     job.relativePath = f.folder + "/" + f.file;
     if (language_) {
-        // A language speaks in its espeak-ng voice, one process a text, normalised by sox.
+        // A language speaks in its espeak-ng voice, rendered in a batch like the
+        // English voice and levelled and finished the same way.
         if (language_->rate > 0) speed = language_->rate;
-        Argv speak = {"espeak-ng", "-v", language_->voice, "-s", std::to_string(speed), "-p", std::to_string(pitch)};
-        speak.insert(speak.end(), {"-w", "speech.wav", words});
-        job.steps.push_back(speak);
-        job.steps.push_back({"sox", "-R", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "gain",
-                             "-n", "-3", "pad", num(kLeadIn), "0.15"});
+        job.speak = words;
+        job.synthesiser = Job::Synthesiser::EspeakNg;
+        job.espeakVoice = language_->voice;
+        job.espeakSpeed = speed;
+        job.espeakPitch = pitch;
+        job.voiceSetup = "espeak-ng -v " + language_->voice + " -s " + std::to_string(speed) + " -p " +
+                         std::to_string(pitch) + "\n";
+        job.steps.push_back({"sox", "-R", "speech.wav", "-r", "22050", "-c", "1", "-b", "16", "voice.wav", "pad",
+                             num(kLeadIn), "0.15"});
         job.steps.push_back({"lame", "--quiet", "-m", "m", "-b", "64", "voice.wav", "voice.mp3"});
         job.result = "voice.mp3";
         job.source = "espeak-ng voice " + language_->voice;
         job.licence = kOwnLicence;
         job.how = how + ": espeak-ng -s " + std::to_string(speed) + " -p " + std::to_string(pitch) +
-                  ", normalised with sox, lead-in " + num(kLeadIn) + " s, MP3 with lame (mono 64 kbit/s)";
+                  ", speech levelled to " + num(kVoiceLevelDb) + " dBFS RMS, lead-in " + num(kLeadIn) +
+                  " s with sox, MP3 with lame (mono 64 kbit/s)";
         return job;
     }
     // Slower than the voice's own pace for small listeners; speed 125 is the plain rate.

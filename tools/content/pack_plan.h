@@ -31,6 +31,10 @@ struct Job {
     // process, into "speech.wav" of the work folder before the steps run.
     std::string speak;                      // what the synthesiser is given
     std::string voiceSetup;                 // the synthesiser's set-up (voice, lexicon, rate)
+    enum class Synthesiser { Festival, EspeakNg };
+    Synthesiser synthesiser = Synthesiser::Festival;
+    std::string espeakVoice;                // espeak-ng's set-up, also in voiceSetup
+    int espeakSpeed = 0, espeakPitch = 0;
     // Manifest columns.
     std::string source, licence, how;
 };
