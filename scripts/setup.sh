@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-dev
   openjdk-17-jdk-headless
   espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick libespeak-ng-dev libmp3lame-dev
+  librsvg2-dev
   festival festvox-us-slt-hts pocketsphinx pocketsphinx-en-us
   xvfb xauth fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream

@@ -17,7 +17,7 @@
 #include "tools/content/pack_build.h"
 #include "tools/content/pack_check.h"
 #include "tools/content/pack_plan.h"
-#include "tools/content/voice_tools.h"
+#include "tools/content/builtin_steps.h"
 
 namespace fs = std::filesystem;
 

@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tools/content/voice_tools.h"
+#include "tools/content/builtin_steps.h"
 
 extern char** environ;
 

@@ -1,7 +1,9 @@
-#include "tools/content/voice_tools.h"
+#include "tools/content/builtin_steps.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <cairo.h>
 #include <lame/lame.h>
+#include <librsvg/rsvg.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,8 +262,46 @@ std::string encodeMp3(const Wav& wav, int kbps, std::string* error) {
     return out;
 }
 
+namespace {
+
+// rsvg-convert at its defaults (96 dpi, no background) on an SVG whose own size
+// is the asked one, so that the command's scale is exactly 1. False: not such an SVG.
+bool rasterise(const std::string& svg, int width, int height, const std::string& png, std::string* error) {
+    GError* failure = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(svg.c_str(), &failure);
+    if (!handle) {
+        if (failure) g_error_free(failure);
+        return false;
+    }
+    rsvg_handle_set_dpi(handle, 96);
+    gdouble w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || w != width || h != height) {
+        g_object_unref(handle);
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, w, h};
+    if (!rsvg_handle_render_document(handle, cr, &viewport, &failure)) {
+        *error = std::string("rsvg: ") + (failure ? failure->message : "cannot render");
+    } else if (cairo_surface_write_to_png(surface, png.c_str()) != CAIRO_STATUS_SUCCESS) {
+        *error = "cannot write " + png;
+    }
+    if (failure) g_error_free(failure);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return true;
+}
+
+}  // namespace
+
 bool runBuiltinStep(const Argv& step, const std::string& dir, std::string* error) {
     auto in = [&](const std::string& name) { return (fs::path(dir) / name).string(); };
+    int width = 0, height = 0;
+    if (step.size() == 10 && step[0] == "rsvg-convert" && step[1] == "-w" && wholeNumber(step[2], &width) &&
+        step[3] == "-h" && wholeNumber(step[4], &height) && step[5] == "-f" && step[6] == "png" && step[7] == "-o")
+        return rasterise(in(step[9]), width, height, in(step[8]), error);
     int kbps = 0;
     if (step.size() == 8 && step[0] == "lame" && step[1] == "--quiet" && step[2] == "-m" && step[3] == "m" &&
         step[4] == "-b" && wholeNumber(step[5], &kbps)) {

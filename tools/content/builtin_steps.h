@@ -1,7 +1,7 @@
-// Speech and sound steps the tool runs in its own processes instead of one
-// program start per file: espeak-ng renders through its library, and two of the
-// voices' commands (sox's lead-in, lame's encoding) are done in process when the
-// result is the same bytes the command would write.
+// Steps the tool runs in its own processes instead of one program start per
+// file: espeak-ng renders through its library, and three commands (rsvg-convert's
+// rasterising, sox's lead-in, lame's encoding) are done in process when the result
+// is the same bytes the command would write.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,9 @@ std::vector<EspeakText> parseEspeakBatch(const std::string& text);
 // process: the library cannot be started again after it was stopped.
 int renderEspeakBatch(const std::string& batchFile);
 
-// Runs a step itself when it is `lame --quiet -m m -b KBPS IN OUT` or, on a WAV
-// already at the asked rate, mono and 16-bit, `sox -R IN -r RATE -c 1 -b 16 OUT pad A B`:
+// Runs a step itself when it is `lame --quiet -m m -b KBPS IN OUT`, or, on a WAV
+// already at the asked rate, mono and 16-bit, `sox -R IN -r RATE -c 1 -b 16 OUT pad A B`,
+// or, on an SVG of exactly that size, `rsvg-convert -w W -h H -f png -o OUT IN`:
 // the same output bytes without a program start. False when the step is not one
 // of those (the caller runs the command); *error is set when it is one and failed.
 bool runBuiltinStep(const Argv& step, const std::string& dir, std::string* error);

@@ -1,6 +1,6 @@
-// The content tool's voice steps done in process (espeak-ng through its library,
-// sox's lead-in, lame's encoding), each against the command it stands in for:
-// the pack's bytes must not depend on which of the two made them.
+// The content tool's steps done in process (espeak-ng through its library,
+// rsvg-convert's rasterising, sox's lead-in, lame's encoding), each against the
+// command it stands in for: the pack's bytes must not depend on which made them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/content/voice_tools.h"
+#include "tools/content/builtin_steps.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +45,7 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-class VoiceTools : public ::testing::Test {
+class BuiltinSteps : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tumbletot-voice-" + std::to_string(::getpid()) + "-" +
@@ -79,7 +79,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(VoiceTools, Mp3EncodedInProcessIsTheLameCommandsBytes) {
+TEST_F(BuiltinSteps, Mp3EncodedInProcessIsTheLameCommandsBytes) {
     if (!have("lame")) GTEST_SKIP() << "no lame";
     struct Case {
         const char* what;
@@ -109,7 +109,7 @@ TEST_F(VoiceTools, Mp3EncodedInProcessIsTheLameCommandsBytes) {
     }
 }
 
-TEST_F(VoiceTools, LeadInAddedInProcessIsSoxsSamples) {
+TEST_F(BuiltinSteps, LeadInAddedInProcessIsSoxsSamples) {
     if (!have("sox")) GTEST_SKIP() << "no sox";
     writeTone("in.wav", 22050, 0.7, 0.5);
     pack::Wav input;
@@ -138,13 +138,49 @@ TEST_F(VoiceTools, LeadInAddedInProcessIsSoxsSamples) {
     }
 }
 
+TEST_F(BuiltinSteps, PictureRasterisedInProcessIsRsvgConvertsBytes) {
+    if (!have("rsvg-convert")) GTEST_SKIP() << "no rsvg-convert";
+    struct Case {
+        const char* what;
+        const char* body;
+    };
+    // Edges that antialias, translucency, a gradient and text: where a different
+    // scale, DPI or background would show.
+    const Case cases[] = {
+        {"shapes", "<rect x='10.5' y='7.25' width='101' height='60' rx='17' fill='#3a7'/>"
+                   "<circle cx='150' cy='50' r='33.3' fill='none' stroke='#c22' stroke-width='5'/>"},
+        {"translucent gradient", "<defs><linearGradient id='g'><stop offset='0' stop-color='#fff' stop-opacity='0'/>"
+                                 "<stop offset='1' stop-color='#124' stop-opacity='.8'/></linearGradient></defs>"
+                                 "<path d='M0 120 Q100 0 200 120 Z' fill='url(#g)'/>"},
+        {"text", "<text x='100' y='80' font-family='DejaVu Sans' font-size='40' text-anchor='middle'>Où? 12</text>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("picture.svg")) << "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='120'>" << c.body
+                                           << "</svg>";
+        std::string error;
+        ASSERT_TRUE(pack::runBuiltinStep({"rsvg-convert", "-w", "200", "-h", "120", "-f", "png", "-o", "own.png", "picture.svg"},
+                                         dir_.string(), &error));
+        EXPECT_EQ(error, "");
+        ASSERT_EQ(shell("cd " + quoted(dir_.string()) +
+                        " && rsvg-convert -w 200 -h 120 -f png -o command.png picture.svg"),
+                  0);
+        const std::string own = readAll(dir_ / "own.png"), command = readAll(dir_ / "command.png");
+        EXPECT_GT(command.size(), 100u);
+        EXPECT_TRUE(own == command) << own.size() << " bytes in process, " << command.size() << " by rsvg-convert";
+    }
+}
+
 // What the tool cannot do as the command would is left to the command, and
 // leaves no output behind.
-TEST_F(VoiceTools, OtherStepsAreLeftToTheirCommands) {
+TEST_F(BuiltinSteps, OtherStepsAreLeftToTheirCommands) {
     writeTone("festival.wav", 32000, 0.3, 0.5);
     writeTone("stereo.wav", 22050, 0.3, 0.5, 2);
     writeTone("mono.wav", 22050, 0.3, 0.5);
     std::ofstream(path("text.wav")) << "not a sound";
+    std::ofstream(path("unsized.svg")) << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='5' height='5'/></svg>";
+    std::ofstream(path("sized.svg")) << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5' height='5'/></svg>";
+    std::ofstream(path("broken.svg")) << "<svg xmlns='http://www.w3.org/2000/svg' width='10'";
     const pack::Argv steps[] = {
         {"sox", "-R", "festival.wav", "-r", "22050", "-c", "1", "-b", "16", "out", "pad", "0.1", "0.15"},  // resampling
         {"sox", "-R", "stereo.wav", "-r", "22050", "-c", "1", "-b", "16", "out", "pad", "0.1", "0.15"},    // down-mixing
@@ -155,7 +191,12 @@ TEST_F(VoiceTools, OtherStepsAreLeftToTheirCommands) {
         {"lame", "--quiet", "-m", "m", "-b", "64", "text.wav", "out"},
         {"lame", "--quiet", "-m", "m", "-b", "fast", "mono.wav", "out"},
         {"lame", "--quiet", "-m", "s", "-b", "64", "mono.wav", "out"},
-        {"rsvg-convert", "-w", "10", "-h", "10", "-f", "png", "-o", "out", "picture.svg"},
+        {"rsvg-convert", "-w", "20", "-h", "20", "-f", "png", "-o", "out", "sized.svg"},    // scaled
+        {"rsvg-convert", "-w", "10", "-h", "10", "-f", "png", "-o", "out", "unsized.svg"},  // sized by the command
+        {"rsvg-convert", "-w", "10", "-h", "10", "-f", "pdf", "-o", "out", "sized.svg"},
+        {"rsvg-convert", "-w", "10", "-h", "10", "-f", "png", "-o", "out", "broken.svg"},   // the command says why
+        {"rsvg-convert", "-w", "10", "-h", "10", "-f", "png", "-o", "out", "missing.svg"},
+        {"montage", "sized.svg", "out"},
     };
     for (const auto& step : steps) {
         std::string joined;
@@ -168,7 +209,7 @@ TEST_F(VoiceTools, OtherStepsAreLeftToTheirCommands) {
     }
 }
 
-TEST_F(VoiceTools, EspeakBatchSaysWhatTheCommandSays) {
+TEST_F(BuiltinSteps, EspeakBatchSaysWhatTheCommandSays) {
     if (kTool.empty() || !have("espeak-ng")) GTEST_SKIP() << "no content tool or no espeak-ng";
     // A voice by name, one by language, another script, and the first text again
     // after others: the library keeps state from text to text, the batch must not.
@@ -197,7 +238,7 @@ TEST_F(VoiceTools, EspeakBatchSaysWhatTheCommandSays) {
     }
 }
 
-TEST_F(VoiceTools, EspeakBatchFailsOnTheTextsItCouldNotSay) {
+TEST_F(BuiltinSteps, EspeakBatchFailsOnTheTextsItCouldNotSay) {
     if (kTool.empty() || !have("espeak-ng")) GTEST_SKIP() << "no content tool or no espeak-ng";
     const std::vector<pack::EspeakText> texts = {
         {"de+f3", 125, 50, "Wo sind die Zähne?", path("good.wav")},
