@@ -63,8 +63,17 @@ def main(source, out, radius_em, margin_em, copies, rim_hex):
         glyf[new] = g
     font.setGlyphOrder(order)
     glyf.glyphOrder = order
+    # Bounds from the base glyph's: expanding 16 copies of every glyph to measure
+    # them is most of the script's time otherwise.
+    xs, ys = [round(x) for x, _ in ring], [round(y) for _, y in ring]
     for new, g, base in added:
-        g.recalcBounds(glyf)
+        b = glyf[base]
+        dx = g.components[0].x - (xs[0] if new.endswith(".rim") else 0)
+        if new.endswith(".rim"):
+            g.xMin, g.xMax = b.xMin + dx + min(xs), b.xMax + dx + max(xs)
+            g.yMin, g.yMax = b.yMin + min(ys), b.yMax + max(ys)
+        else:
+            g.xMin, g.xMax, g.yMin, g.yMax = b.xMin + dx, b.xMax + dx, b.yMin, b.yMax
         hmtx[new] = (hmtx[base][0], g.xMin)
     font["maxp"].numGlyphs = len(order)
     if "kern" in font:
@@ -79,6 +88,9 @@ def main(source, out, radius_em, margin_em, copies, rim_hex):
     # The licence asks a changed file to say so.
     font["name"].setName("Changed by tumbletot-content: a dark outline as colour layers, wider spacing, "
                          "no kerning.", 10, 3, 1, 0x409)
+    font.recalcBBoxes = False
+    font["maxp"].recalc(font)
+    font["hhea"].recalc(font)
     font.save(out)
 
 
