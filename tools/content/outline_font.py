@@ -39,7 +39,7 @@ def main(source, out, radius_em, margin_em, copies, rim_hex):
     radius, pad = radius_em * upem, (radius_em + margin_em) * upem
     glyf, hmtx = font["glyf"], font["hmtx"]
     order = list(font.getGlyphOrder())
-    ring = [(radius * math.cos(2 * math.pi * k / copies), radius * math.sin(2 * math.pi * k / copies))
+    ring = [(round(radius * math.cos(2 * math.pi * k / copies)), round(radius * math.sin(2 * math.pi * k / copies)))
             for k in range(copies)]
     added, layers = [], {}
     for name in order:
@@ -55,26 +55,21 @@ def main(source, out, radius_em, margin_em, copies, rim_hex):
         dx = round(left - g.xMin)
         hmtx[name] = (round(left + (g.xMax - g.xMin) + right), g.xMin)
         fill = composite(glyf, name, [(dx, 0)])
-        rim = composite(glyf, name, [(round(dx + x), round(y)) for x, y in ring])
-        added += [(name + ".fill", fill, name), (name + ".rim", rim, name)]
+        rim = composite(glyf, name, [(dx + x, y) for x, y in ring])
+        added += [(name + ".fill", fill, name, dx, [(0, 0)]), (name + ".rim", rim, name, dx, ring)]
         layers[name] = [(name + ".rim", 0), (name + ".fill", 1)]
-    for new, g, base in added:
+    for new, g, base, dx, offsets in added:
         order.append(new)
         glyf[new] = g
+        # Bounds from the base glyph's: expanding every ring of copies to measure it
+        # (as saving does unless told otherwise) is most of the script's time.
+        b = glyf[base]
+        xs, ys = [x for x, _ in offsets], [y for _, y in offsets]
+        g.xMin, g.xMax = b.xMin + dx + min(xs), b.xMax + dx + max(xs)
+        g.yMin, g.yMax = b.yMin + min(ys), b.yMax + max(ys)
+        hmtx[new] = (hmtx[base][0], g.xMin)
     font.setGlyphOrder(order)
     glyf.glyphOrder = order
-    # Bounds from the base glyph's: expanding 16 copies of every glyph to measure
-    # them is most of the script's time otherwise.
-    xs, ys = [round(x) for x, _ in ring], [round(y) for _, y in ring]
-    for new, g, base in added:
-        b = glyf[base]
-        dx = g.components[0].x - (xs[0] if new.endswith(".rim") else 0)
-        if new.endswith(".rim"):
-            g.xMin, g.xMax = b.xMin + dx + min(xs), b.xMax + dx + max(xs)
-            g.yMin, g.yMax = b.yMin + min(ys), b.yMax + max(ys)
-        else:
-            g.xMin, g.xMax, g.yMin, g.yMax = b.xMin + dx, b.xMax + dx, b.yMin, b.yMax
-        hmtx[new] = (hmtx[base][0], g.xMin)
     font["maxp"].numGlyphs = len(order)
     if "kern" in font:
         del font["kern"]
@@ -82,8 +77,9 @@ def main(source, out, radius_em, margin_em, copies, rim_hex):
         raise SystemExit("outline_font.py: " + source + " positions glyphs with GPOS, which would overlap them")
     rgb = [int(rim_hex[i:i + 2], 16) / 255 for i in (0, 2, 4)]
     font["COLR"] = buildCOLR(layers, version=0)
-    # The fill is palette white rather than the foreground colour: FreeType before 2.13
-    # misreads the palette type that would make its foreground white.
+    # The fill is palette white rather than the foreground colour: FreeType 2.12 reads
+    # 16 bits of the 32 of a palette's type, so the flag that makes its foreground
+    # white (for dark backgrounds) is lost and the foreground comes out black.
     font["CPAL"] = buildCPAL([[(rgb[0], rgb[1], rgb[2], 1.0), (1.0, 1.0, 1.0, 1.0)]])
     # The licence asks a changed file to say so.
     font["name"].setName("Changed by tumbletot-content: a dark outline as colour layers, wider spacing, "
