@@ -421,6 +421,50 @@ TEST_F(ContentPack, LightColourNamesAreRingedDarkOnTheSky) {
     EXPECT_NE(std::find(light.begin(), light.end(), "yellow"), light.end());
 }
 
+// The pixels drawn solid white (the inside of the strokes) when `text` is drawn white
+// on black with the label font.
+int solidPixels(tt_sdl::SoftwareRenderDevice& device, const std::string& font, const std::string& text) {
+    auto label = device.renderText(font, 80, text, 0);
+    if (!label) return -1;
+    const float w = static_cast<float>(label->width()), h = static_cast<float>(label->height());
+    const tt::Color4B white(255, 255, 255, 255);
+    const tt::Vertex v[4] = {{0, 0, 0, 0, white}, {w, 0, 1, 0, white}, {w, h, 1, 1, white}, {0, h, 0, 1, white}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    device.beginFrame(tt::Color4B(0, 0, 0, 255));
+    device.drawTriangles(label.get(), v, 4, indices, 6);
+    device.endFrame();
+    std::vector<std::uint8_t> rgba;
+    int fw = 0, fh = 0;
+    std::string error;
+    if (!device.readPixels(rgba, fw, fh, error)) return -1;
+    int solid = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) solid += rgba[i] >= 250;
+    return solid;
+}
+
+// SDL_ttf copies each colour glyph's picture as a rectangle, clearing what the glyph
+// before it drew there, and an outline drawn over the letter before it hides that
+// letter's edge: a word must show every letter's inside whole, as each shows alone.
+TEST_F(ContentPack, OutlinedLettersDoNotCutEachOther) {
+    const std::string font = pathOf(catalogue::kFont).string();
+    tt_sdl::SoftwareRenderDevice device(static_cast<int>(kW), 200);
+    std::vector<std::string> words = catalogue::theme(3).names;
+    words.insert(words.end(), {"Hellgrün", "Türkis", "Weiß", "violet foncé", "verde-azulado", "AVATAR"});
+    for (const auto& word : words) {
+        const int whole = solidPixels(device, font, word);
+        ASSERT_GT(whole, 0) << word;
+        int apart = 0, letters = 0;
+        for (size_t i = 0, n = 0; i < word.size(); i += n) {
+            n = 1;
+            while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
+            if (word[i] != ' ') apart += solidPixels(device, font, word.substr(i, n)), ++letters;
+        }
+        // A letter may gain or lose a pixel or two with where it falls on the pixel grid
+        // (none do today); one cut into by its neighbour loses dozens.
+        EXPECT_NEAR(whole, apart, 2.0 * letters) << word;
+    }
+}
+
 // The outline widens the labels: every colour's name as the scenes show it, in every
 // language the pack's label font draws, must still fit the screen. The learning scene
 // shows the names as stored at size 80 across the width (the first, before any change,
