@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   openjdk-17-jdk-headless
-  espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick libespeak-ng-dev libmp3lame-dev
-  librsvg2-dev
+  espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick python3-fonttools
+  libespeak-ng-dev libmp3lame-dev librsvg2-dev
   festival festvox-us-slt-hts pocketsphinx pocketsphinx-en-us
   xvfb xauth fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream
