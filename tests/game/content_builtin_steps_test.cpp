@@ -109,6 +109,32 @@ TEST_F(BuiltinSteps, Mp3EncodedInProcessIsTheLameCommandsBytes) {
     }
 }
 
+TEST_F(BuiltinSteps, Mp3DecodesToWhatWasEncoded) {
+    writeTone("in.wav", 22050, 1.0, 0.5);
+    std::string error;
+    ASSERT_TRUE(pack::runBuiltinStep({"lame", "--quiet", "-m", "m", "-b", "64", "in.wav", "out.mp3"}, dir_.string(), &error));
+    pack::Wav input, decoded;
+    ASSERT_EQ(pack::readWav(path("in.wav"), &input), "");
+    ASSERT_EQ(pack::decodeMp3(path("out.mp3"), &decoded), "");
+    EXPECT_EQ(decoded.rate, 22050);
+    // The encoder's delay and last frame's padding, no more.
+    EXPECT_GE(decoded.samples.size(), input.samples.size());
+    EXPECT_LE(decoded.samples.size(), input.samples.size() + 3 * 1152);
+    auto rms = [](const std::vector<std::int16_t>& v) {
+        double sum = 0;
+        for (auto x : v) sum += static_cast<double>(x) * x;
+        return 10 * std::log10(sum / v.size());
+    };
+    EXPECT_NEAR(rms(decoded.samples), rms(input.samples) + 10 * std::log10(double(input.samples.size()) / decoded.samples.size()), 0.5);
+
+    std::ofstream(path("half.mp3")) << readAll(dir_ / "out.mp3").substr(0, 100);
+    std::ofstream(path("text.mp3")) << std::string(5000, 'x');
+    for (const char* broken : {"half.mp3", "text.mp3", "missing.mp3"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_NE(pack::decodeMp3(path(broken), &decoded), "");
+    }
+}
+
 TEST_F(BuiltinSteps, LeadInAddedInProcessIsSoxsSamples) {
     if (!have("sox")) GTEST_SKIP() << "no sox";
     writeTone("in.wav", 22050, 0.7, 0.5);

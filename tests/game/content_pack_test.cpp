@@ -24,6 +24,7 @@
 #include "sdl/software_render_device.h"
 #include "services/language.h"
 #include "services/ui_assets.h"
+#include "tools/content/builtin_steps.h"
 #include "tt/renderer.h"
 
 namespace fs = std::filesystem;
@@ -564,24 +565,20 @@ TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
         if (line.empty() || line[0] == '#' || voiceText(row).empty()) continue;
         const std::string language = row[1].rfind("lang/", 0) == 0 ? row[1].substr(5, row[1].find('/', 5) - 5) : "en";
         const std::string file = row[1] + "/" + row[0];
-        const std::string command = "sox '" + (fs::path(kPack) / file).string() + "' -t raw -r 16000 -e signed -b 16 -c 1 - 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::vector<std::int16_t> samples;
-        std::int16_t buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, sizeof buffer[0], 4096, pipe)) > 0) samples.insert(samples.end(), buffer, buffer + n);
-        pclose(pipe);
         SCOPED_TRACE(file);
-        ASSERT_GT(samples.size(), 16000u / 4) << "decodes to a quarter second at least";
+        pack::Wav wav;
+        ASSERT_EQ(pack::decodeMp3((fs::path(kPack) / file).string(), &wav), "");
+        const auto& samples = wav.samples;
+        const size_t rate = static_cast<size_t>(wav.rate), window = rate / 100;
+        ASSERT_GT(samples.size(), rate / 4) << "decodes to a quarter second at least";
         int lead = 0;
-        for (size_t i = 0; i < 16000 * 6 / 100; ++i) lead = std::max(lead, std::abs(static_cast<int>(samples[i])));
+        for (size_t i = 0; i < rate * 6 / 100; ++i) lead = std::max(lead, std::abs(static_cast<int>(samples[i])));
         EXPECT_LT(lead, 330) << "the first 60 ms are silent (below -40 dBFS)";
         std::vector<double> power;
-        for (size_t i = 0; i + 160 <= samples.size(); i += 160) {
+        for (size_t i = 0; i + window <= samples.size(); i += window) {
             double sum = 0;
-            for (size_t k = i; k < i + 160; ++k) sum += static_cast<double>(samples[k]) * samples[k];
-            power.push_back(sum / 160);
+            for (size_t k = i; k < i + window; ++k) sum += static_cast<double>(samples[k]) * samples[k];
+            power.push_back(sum / window);
         }
         std::sort(power.rbegin(), power.rend());
         auto db = [](double p) { return 10 * std::log10(p / (32768.0 * 32768.0)); };

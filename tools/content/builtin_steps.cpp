@@ -262,6 +262,43 @@ std::string encodeMp3(const Wav& wav, int kbps, std::string* error) {
     return out;
 }
 
+std::string decodeMp3(const std::string& path, Wav* wav) {
+    std::string bytes;
+    try {
+        bytes = slurp(path);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    hip_t hip = hip_decode_init();
+    if (!hip) return "hip_decode_init failed";
+    *wav = Wav{0, 0, 16, {}};
+    std::vector<short> left(1152 * 4), right(1152 * 4);
+    mp3data_struct header{};
+    std::string problem;
+    auto take = [&](int n) {
+        for (int i = 0; i < n; ++i) wav->samples.push_back(left[i]);
+        return n > 0;
+    };
+    constexpr size_t kChunk = 4096;
+    for (size_t at = 0; at < bytes.size() && problem.empty(); at += kChunk) {
+        auto* data = reinterpret_cast<unsigned char*>(&bytes[at]);
+        const size_t n = std::min(kChunk, bytes.size() - at);
+        // One frame a call (none for the Info frame): the rest of what was
+        // given waits in the decoder.
+        const int got = hip_decode1_headers(hip, data, n, left.data(), right.data(), &header);
+        if (got < 0) problem = "not an MP3 stream";
+        take(got);
+        while (problem.empty() && take(hip_decode1_headers(hip, data, 0, left.data(), right.data(), &header))) {
+        }
+    }
+    hip_decode_exit(hip);
+    if (!problem.empty()) return problem;
+    if (!header.header_parsed || wav->samples.empty()) return "no MP3 frames";
+    wav->rate = header.samplerate;
+    wav->channels = 1;  // the left channel of a stereo file
+    return "";
+}
+
 namespace {
 
 // rsvg-convert at its defaults (96 dpi, no background) on an SVG whose own size

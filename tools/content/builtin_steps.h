@@ -55,4 +55,7 @@ bool runBuiltinStep(const Argv& step, const std::string& dir, std::string* error
 // The MP3 the lame command makes with `--quiet -m m -b KBPS` from 16-bit mono samples.
 std::string encodeMp3(const Wav& wav, int kbps, std::string* error);
 
+// Decodes an MP3 file (for checks of the pack): "" or what is wrong with it.
+std::string decodeMp3(const std::string& path, Wav* wav);
+
 }  // namespace pack
