@@ -605,9 +605,8 @@ bool SdlRenderDevice::drawBatchAtWholeSizes(const SdlTexture& texture, const tt:
     for (int quad = 0; quad < vertexCount; quad += 4) {
         const tt::Vertex* v = quads + quad;
         if (v[0].u != 0 || v[0].v != 0 || v[2].u != 1 || v[2].v != 1) return false;
-        const uint32_t* colour = reinterpret_cast<const uint32_t*>(&v[0].color);
         for (int i = 1; i < 4; ++i) {
-            if (*reinterpret_cast<const uint32_t*>(&v[i].color) != *colour) return false;
+            if (std::memcmp(&v[i].color, &v[0].color, sizeof(v[0].color)) != 0) return false;
         }
         if (static_cast<int>(v[2].x - v[0].x) > SdlTexture::kLargestBatchPicture ||
             static_cast<int>(v[2].y - v[0].y) > SdlTexture::kLargestBatchPicture)
