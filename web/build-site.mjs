@@ -4,9 +4,10 @@
 //   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR
 //
 // --first holds what a headless run of the first screens left: splash.json,
-// home.json and welcome.json (scene dumps) and trace.jsonl. The pictures the
-// splash shows (and the fonts) are fetched before the game starts; the rest
-// of the home and welcome screens' files next; then everything else.
+// home.json and welcome.json (scene dumps) and trace.jsonl. The files the
+// splash shows are fetched before the game starts; the rest of the home and
+// welcome screens' files and the fonts next (text whose font arrives late is
+// drawn when it comes); then everything else.
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -69,8 +70,8 @@ export function buildSite(o) {
     const resolve = (names) => [...names].flatMap((n) => byBase.get(n) || []);
 
     const splash = new Set(resolve(dumpNames(path.join(o.first, 'splash.json'))));
-    for (const f of gameFiles) if (f.startsWith('fonts/')) splash.add(f);
     const screens = new Set([
+        ...gameFiles.filter((f) => f.startsWith('fonts/')),
         ...resolve(dumpNames(path.join(o.first, 'home.json'))),
         ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
         ...resolve(traceSounds(path.join(o.first, 'trace.jsonl'))),

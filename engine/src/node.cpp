@@ -636,6 +636,7 @@ void Label::setTextColor(const Color4B& color) {
 
 void Label::rasterise() {
     texture_.reset();
+    lookedUpAt_ = FileUtils::instance().arrivals();
     RenderDevice* device = Director::getInstance()->getRenderDevice();
     if (device && !text_.empty()) {
         std::string path = font_.empty() ? std::string() : FileUtils::instance().fullPathForFilename(font_);
@@ -653,7 +654,19 @@ void Label::rasterise() {
     contentSize_ = Size(w, h);
 }
 
+void Label::lookAgainIfMissing() {
+    if (texture_ || text_.empty() || font_.empty() || lookedUpAt_ == FileUtils::instance().arrivals()) return;
+    rasterise();
+    if (texture_) Director::getInstance()->setNeedsDrawing();
+}
+
+void Label::onEnter() {
+    Node::onEnter();
+    lookAgainIfMissing();
+}
+
 void Label::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
+    lookAgainIfMissing();
     if (!texture_) return;
     uint8_t alpha = multiplyOpacity(opacity, textAlpha_);
     if (alpha == 0) return;

@@ -149,6 +149,31 @@ TEST_F(LatePictureTest, PicturesThereAtLoadAreNotLookedUpAgain) {
     EXPECT_EQ(here->getContentSize(), Size(50, 20));
 }
 
+TEST_F(LatePictureTest, ALabelWhoseFontArrivesLateIsDrawnAndSizedAsAtLoad) {
+    auto scene = Scene::create();
+    director().runWithScene(scene);
+    auto free = Label::createWithTTF("Lion", "late.ttf", 40);
+    auto boxed = Label::createWithTTF("Lion", "late.ttf", 40, Size(300, 60));
+    scene->addChild(free);
+    auto outside = Label::createWithTTF("Lion", "late.ttf", 40);  // enters after the arrival
+    ticks(1);
+    EXPECT_FALSE(free->isDrawn());
+    EXPECT_EQ(free->getContentSize(), Size(0, 0));
+
+    std::ofstream(folder_ / "late.ttf") << "font";
+    FileUtils::instance().noteFilesAdded();
+    ticks(1);
+    scene->addChild(boxed);
+    scene->addChild(outside);
+    const auto atLoad = Label::createWithTTF("Lion", "late.ttf", 40);
+    for (const auto& label : {free, outside}) {
+        EXPECT_TRUE(label->isDrawn());
+        EXPECT_EQ(label->getContentSize(), atLoad->getContentSize());
+    }
+    EXPECT_TRUE(boxed->isDrawn());
+    EXPECT_EQ(boxed->getContentSize(), Size(300, 60)) << "a label's own dimensions stay";
+}
+
 TEST_F(LatePictureTest, AnArrivalAsksForAFrameOfAnIdleScene) {
     auto menu = runMenuScene();
     std::vector<std::string> taps;

@@ -313,11 +313,17 @@ public:
     const std::string& getString() const { return text_; }
     // Labels draw their text in this colour (setColor is the same).
     void setTextColor(const Color4B& color);
+    bool isDrawn() const { return texture_ != nullptr; }
+    void onEnter() override;
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
 
+protected:
+    void lookAgainIfMissing() override;  // a font that arrives late, as a picture does
+
 private:
     void rasterise();
+    unsigned lookedUpAt_ = 0;  // FileUtils::arrivals() when the font was last looked up
     std::string text_, font_;
     float fontSize_ = 12;
     Size dimensions_;
