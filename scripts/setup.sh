@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   openjdk-17-jdk-headless
-  espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick
+  espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick python3-fonttools
   festival festvox-us-slt-hts pocketsphinx pocketsphinx-en-us
   xvfb xauth fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream

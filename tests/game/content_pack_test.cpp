@@ -21,7 +21,10 @@
 #include "learn/content_manifest.h"
 #include "learn/theme_catalogue.h"
 #include "learn/thumbnail_layout.h"
+#include "sdl/software_render_device.h"
+#include "services/language.h"
 #include "services/ui_assets.h"
+#include "tt/renderer.h"
 
 namespace fs = std::filesystem;
 
@@ -312,6 +315,191 @@ TEST_F(ContentPack, SettingsPopupPartsFitTogether) {
         const Box box = around(px + part.fx * panel.w, py + part.fy * panel.h, p.w, p.h);
         EXPECT_FALSE(box.overlaps(holderBox));
         EXPECT_TRUE(box.inside(panelBox));
+    }
+}
+
+// WCAG's relative luminance of an sRGB colour, and the contrast ratio of two.
+double luminance(int r, int g, int b) {
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// A colour's name drawn as the scenes draw it: the pack's label font in white through
+// the game's SDL render device, tinted with the colour, centred at (0.5 W, 0.81 H) on
+// "BG.png". The label's own pixels (white where the text is solid, drawn once on black)
+// tell the strokes from what surrounds them.
+struct LabelShot {
+    std::vector<std::uint8_t> frame, mask;
+    int w = 0, h = 0;
+    bool solid(int x, int y) const { return mask[(static_cast<size_t>(y) * w + x) * 4] >= 250; }
+    double luminanceAt(int x, int y) const {
+        const std::uint8_t* p = &frame[(static_cast<size_t>(y) * w + x) * 4];
+        return luminance(p[0], p[1], p[2]);
+    }
+};
+
+LabelShot shootLabel(const std::string& font, const std::string& background, const std::string& text, float size,
+                     catalogue::Rgb colour, bool withText = true) {
+    tt_sdl::SoftwareRenderDevice device(static_cast<int>(kW), static_cast<int>(kH));
+    auto quad = [&](const tt::Texture* texture, float x0, float y0, float x1, float y1, tt::Color4B tint) {
+        const tt::Vertex v[4] = {{x0, y0, 0, 0, tint}, {x1, y0, 1, 0, tint}, {x1, y1, 1, 1, tint}, {x0, y1, 0, 1, tint}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        device.drawTriangles(texture, v, 4, indices, 6);
+    };
+    LabelShot shot;
+    auto label = device.renderText(font, size, text, 0);
+    auto sky = device.loadImage(background);
+    EXPECT_NE(label, nullptr) << font;
+    EXPECT_NE(sky, nullptr) << background;
+    if (!label || !sky) return shot;
+    const float x0 = kW / 2 - label->width() / 2.0f, y0 = 0.19f * kH - label->height() / 2.0f;
+    const float x1 = x0 + label->width(), y1 = y0 + label->height();
+    std::string error;
+    device.beginFrame(tt::Color4B(0, 0, 0, 255));
+    quad(label.get(), x0, y0, x1, y1, tt::Color4B(255, 255, 255, 255));
+    device.endFrame();
+    EXPECT_TRUE(device.readPixels(shot.mask, shot.w, shot.h, error)) << error;
+    device.beginFrame(tt::Color4B(0, 0, 0, 255));
+    quad(sky.get(), 0, 0, kW, kH, tt::Color4B(255, 255, 255, 255));
+    if (withText)
+        quad(label.get(), x0, y0, x1, y1,
+             tt::Color4B(static_cast<std::uint8_t>(colour.red), static_cast<std::uint8_t>(colour.green),
+                         static_cast<std::uint8_t>(colour.blue), 255));
+    device.endFrame();
+    EXPECT_TRUE(device.readPixels(shot.frame, shot.w, shot.h, error)) << error;
+    return shot;
+}
+
+// The median luminance of the pixels within `reach` of the solid strokes, outside
+// them, in `frame` (the label on the sky, or the sky alone).
+double aroundStrokes(const LabelShot& strokes, const LabelShot& frame, int reach) {
+    std::vector<double> around;
+    for (int y = reach; y < strokes.h - reach; ++y)
+        for (int x = reach; x < strokes.w - reach; ++x) {
+            if (strokes.solid(x, y)) continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) near = strokes.solid(x + dx, y + dy);
+            if (near) around.push_back(frame.luminanceAt(x, y));
+        }
+    if (around.empty()) return -1;
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    return around[around.size() / 2];
+}
+
+// The colour names are drawn in their own colour on the sky (the learning scene at
+// size 80, the slide show at 45). Every colour too light for the sky there must be
+// ringed by something dark: the label font's outline. Contrast 3 is the usual floor
+// for large text; white on this sky is about 1.3.
+TEST_F(ContentPack, LightColourNamesAreRingedDarkOnTheSky) {
+    const std::string font = pathOf(catalogue::kFont).string(), background = pathOf(ui::kBackground).string();
+    const auto& names = catalogue::theme(3).names;
+    const auto& colours = catalogue::colourTable();
+    std::vector<std::string> light;
+    for (float size : {80.0f, 45.0f}) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string text = language::upperCase(names[i]);
+            const LabelShot onSky = shootLabel(font, background, text, size, colours[i]);
+            const LabelShot skyOnly = shootLabel(font, background, text, size, colours[i], false);
+            if (onSky.w == 0 || skyOnly.w == 0) continue;
+            const double own = luminance(colours[i].red, colours[i].green, colours[i].blue);
+            const double sky = aroundStrokes(onSky, skyOnly, 3);
+            ASSERT_GE(sky, 0) << text << ": no solid strokes drawn";
+            if (contrast(own, sky) >= 3) continue;
+            if (size == 80.0f) light.push_back(names[i]);
+            const double rim = aroundStrokes(onSky, onSky, 2);
+            EXPECT_GE(contrast(own, rim), 3.0) << text << " at size " << size << ": around its strokes luminance "
+                                               << rim << ", the colour's " << own << ", the sky's " << sky;
+            EXPECT_LT(rim, own) << text << " at size " << size << ": the ring must be darker than the colour";
+        }
+    }
+    EXPECT_NE(std::find(light.begin(), light.end(), "white"), light.end()) << "white is too light for the sky";
+    EXPECT_NE(std::find(light.begin(), light.end(), "yellow"), light.end());
+}
+
+// The pixels drawn solid white (the inside of the strokes) when `text` is drawn white
+// on black with the label font.
+int solidPixels(tt_sdl::SoftwareRenderDevice& device, const std::string& font, const std::string& text) {
+    auto label = device.renderText(font, 80, text, 0);
+    if (!label) return -1;
+    const float w = static_cast<float>(label->width()), h = static_cast<float>(label->height());
+    const tt::Color4B white(255, 255, 255, 255);
+    const tt::Vertex v[4] = {{0, 0, 0, 0, white}, {w, 0, 1, 0, white}, {w, h, 1, 1, white}, {0, h, 0, 1, white}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    device.beginFrame(tt::Color4B(0, 0, 0, 255));
+    device.drawTriangles(label.get(), v, 4, indices, 6);
+    device.endFrame();
+    std::vector<std::uint8_t> rgba;
+    int fw = 0, fh = 0;
+    std::string error;
+    if (!device.readPixels(rgba, fw, fh, error)) return -1;
+    int solid = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) solid += rgba[i] >= 250;
+    return solid;
+}
+
+// SDL_ttf copies each colour glyph's picture as a rectangle, clearing what the glyph
+// before it drew there, and an outline drawn over the letter before it hides that
+// letter's edge: a word must show every letter's inside whole, as each shows alone.
+TEST_F(ContentPack, OutlinedLettersDoNotCutEachOther) {
+    const std::string font = pathOf(catalogue::kFont).string();
+    tt_sdl::SoftwareRenderDevice device(static_cast<int>(kW), 200);
+    std::vector<std::string> words = catalogue::theme(3).names;
+    words.insert(words.end(), {"Hellgrün", "Türkis", "Weiß", "violet foncé", "verde-azulado", "AVATAR"});
+    for (const auto& word : words) {
+        const int whole = solidPixels(device, font, word);
+        ASSERT_GT(whole, 0) << word;
+        int apart = 0, letters = 0;
+        for (size_t i = 0, n = 0; i < word.size(); i += n) {
+            n = 1;
+            while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
+            if (word[i] != ' ') apart += solidPixels(device, font, word.substr(i, n)), ++letters;
+        }
+        // A letter may gain or lose a pixel or two with where it falls on the pixel grid
+        // (none do today); one cut into by its neighbour loses dozens.
+        EXPECT_NEAR(whole, apart, 2.0 * letters) << word;
+    }
+}
+
+// The outline widens the labels: every colour's name as the scenes show it, in every
+// language the pack's label font draws, must still fit the screen. The learning scene
+// shows the names as stored at size 80 across the width (the first, before any change,
+// in capitals); the slide show capitalises them at size 45 along the height.
+TEST_F(ContentPack, OutlinedColourNamesFitTheScreen) {
+    tt_sdl::SoftwareRenderDevice device(16, 16);
+    struct Label {
+        std::string font, text;
+        float size, room;
+    };
+    std::vector<Label> labels;
+    auto add = [&](const std::string& font, const std::vector<std::string>& names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            labels.push_back({font, names[i], 80, kW});
+            labels.push_back({font, language::capitalised(names[i]), 45, kH});
+            if (i == 0) labels.push_back({font, language::upperCase(names[i]), 80, kW});
+        }
+    };
+    add(pathOf(catalogue::kFont).string(), catalogue::theme(3).names);
+    for (const auto& entry : fs::directory_iterator(fs::path(kPack) / "lang")) {
+        const fs::path own = entry.path() / "fonts" / catalogue::kFont;
+        std::vector<std::string> names;
+        std::istringstream table(readAll(entry.path() / "display_names.tsv"));
+        std::string line;
+        while (std::getline(table, line)) {
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos && line[0] != '#') names.push_back(line.substr(tab + 1));
+        }
+        EXPECT_EQ(names.size(), 16u) << entry.path();
+        add(fs::exists(own) ? own.string() : pathOf(catalogue::kFont).string(), names);
+    }
+    for (const Label& label : labels) {
+        auto texture = device.renderText(label.font, label.size, label.text, 0);
+        ASSERT_NE(texture, nullptr) << label.text;
+        EXPECT_LE(texture->width(), 0.92f * label.room) << label.text << " at size " << label.size;
     }
 }
 

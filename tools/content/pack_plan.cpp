@@ -691,12 +691,24 @@ Job Planner::planOne(const content::RequiredFile& f) const {
             Job job;
             job.required = f;
             job.relativePath = f.folder + "/" + f.file;
-            job.copyFrom = sources_.markerFont;
+            // The colour labels are drawn in their colour on the sky: the font carries a
+            // dark rim (colour layers) that keeps white, yellow and silver readable.
+            // Debian's fonttools belongs to Debian's python, whatever python3 comes first.
+            job.inputs["outline_font.py"] = kOutlineFontScript;
+            job.inputs["source.ttf"] = readFile(sources_.markerFont);
+            job.steps = {{"/usr/bin/python3", "outline_font.py", "source.ttf", "outlined.ttf", "0.045", "0.01", "16",
+                          "141420"}};
+            job.result = "outlined.ttf";
             job.source = "Permanent Marker (@expo-google-fonts/permanent-marker)";
             job.licence = "Apache-2.0 (font)";
-            job.how = "copied as it is under the name the scenes ask for";
+            job.how = "given a dark outline as colour layers (outline_font.py: 0.045 em, wider spacing, no kerning)";
             if (!languageFont_.empty()) {
-                // The colour label in a script the marker font lacks.
+                // The colour label in a script the marker font lacks. Its glyphs must
+                // overlap (marks, joined head lines), which colour glyphs cannot do in
+                // SDL_ttf, so it goes without the outline.
+                job.inputs.clear();
+                job.steps.clear();
+                job.result.clear();
                 job.copyFrom = languageFont_;
                 job.source = language_->font + " (" + fs::path(languageFont_).filename().string() +
                              ", @expo-google-fonts)";

@@ -47,6 +47,9 @@ Sources locateSources(const std::string& dir);
 // copy in its overlay: voices, and pictures with text on them.
 bool carriesWords(const content::RequiredFile& file);
 
+// outline_font.py (the label font's dark rim), embedded by the build.
+extern const char* const kOutlineFontScript;
+
 // The overlay's table of colour names for the colour labels.
 inline constexpr const char* kDisplayNamesFile = "display_names.tsv";
 

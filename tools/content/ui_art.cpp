@@ -59,44 +59,20 @@ const std::string kWhite = "#FFFFFF";
 const std::string kDisabledFace = "#B4B4B4";
 const std::string kDisabledSymbol = "#E6E6E6";
 
-// A burst of narrow rays, deep and pale blue in turn, fading out from (cx, cy): any
-// colour, light or dark, drawn on it has rays of the other kind beside each stroke.
-std::string burst(double cx, double cy, double rx, double ry) {
-    std::string rays;
-    const int count = 96;
-    for (int i = 0; i < count; i += 2) {
-        const double a0 = 2 * M_PI * i / count, a1 = 2 * M_PI * (i + 1) / count, r = rx * 1.5;
-        rays += "M" + num(cx) + " " + num(cy) + " L" + num(cx + r * std::cos(a0)) + " " + num(cy + r * std::sin(a0)) +
-                " L" + num(cx + r * std::cos(a1)) + " " + num(cy + r * std::sin(a1)) + " Z ";
-    }
-    // An ellipse around the label, opaque in its middle, fading at its rim.
-    return "<defs><radialGradient id=\"burstFade\" cx=\"0\" cy=\"0\" r=\"1\" gradientUnits=\"userSpaceOnUse\" "
-           "gradientTransform=\"translate(" + num(cx) + " " + num(cy) + ") scale(" + num(rx) + " " + num(ry) + ")\">"
-           "<stop offset=\"0.62\" stop-color=\"#FFFFFF\"/><stop offset=\"1\" stop-color=\"#FFFFFF\" "
-           "stop-opacity=\"0\"/></radialGradient>"
-           "<mask id=\"burstMask\"><rect width=\"100%\" height=\"100%\" fill=\"url(#burstFade)\"/></mask></defs>"
-           "<g mask=\"url(#burstMask)\"><ellipse cx=\"" + num(cx) + "\" cy=\"" + num(cy) + "\" rx=\"" + num(rx) +
-           "\" ry=\"" + num(ry) + "\" fill=\"#E3F5FF\"/><path d=\"" + rays + "\" fill=\"#2D6A9F\"/></g>";
-}
-
-// Sky, hills and clouds, drawn calm so that pictures stand out. The colour scenes write
-// each colour's name in that colour at (0.5 W, 0.81 H): a burst behind it keeps white,
-// yellow and silver as readable as black and navy.
-Svg backdrop(double w, double h, const std::string& skyTop, const std::string& skyBottom, bool sun,
-             bool labelBurst = false) {
+// Sky, hills and clouds, drawn calm so that pictures stand out.
+Svg backdrop(double w, double h, const std::string& skyTop, const std::string& skyBottom, bool sun) {
     Svg svg(w, h);
     svg.add("<defs><linearGradient id=\"sky\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"" +
             skyTop + "\"/><stop offset=\"1\" stop-color=\"" + skyBottom + "\"/></linearGradient></defs>");
     svg.add("<rect width=\"" + num(w) + "\" height=\"" + num(h) + "\" fill=\"url(#sky)\"/>");
-    if (labelBurst) svg.add(burst(w * 0.5, h * 0.19, 250, 80));
     if (sun) svg.add("<circle cx=\"" + num(w * 0.85) + "\" cy=\"" + num(h * 0.17) + "\" r=\"60\" fill=\"#FFE082\"/>");
     auto cloud = [&](double x, double y, double s) {
         svg.add("<g fill=\"#FFFFFF\" fill-opacity=\"0.85\" transform=\"translate(" + num(x) + " " + num(y) + ") scale(" +
                 num(s) + ")\"><ellipse cx=\"0\" cy=\"0\" rx=\"60\" ry=\"26\"/><ellipse cx=\"-30\" cy=\"-14\" rx=\"30\" ry=\"24\"/>"
                 "<ellipse cx=\"20\" cy=\"-22\" rx=\"34\" ry=\"30\"/></g>");
     };
-    cloud(w * (labelBurst ? 0.12 : 0.2), h * (labelBurst ? 0.36 : 0.2), labelBurst ? 0.8 : 1.0);
-    cloud(w * 0.62, h * (labelBurst ? 0.4 : 0.32), 0.8);
+    cloud(w * 0.2, h * 0.2, 1.0);
+    cloud(w * 0.62, h * 0.32, 0.8);
     cloud(w * 0.35, h * 0.46, 0.6);
     svg.add("<path d=\"M0 " + num(h * 0.80) + " Q" + num(w * 0.25) + " " + num(h * 0.72) + " " + num(w * 0.5) + " " +
             num(h * 0.79) + " T" + num(w) + " " + num(h * 0.77) + " V" + num(h) + " H0 Z\" fill=\"#AEDB8C\"/>");
@@ -149,8 +125,7 @@ Svg toggle(bool music, bool on, const std::string& label, const std::string& sta
 Job Planner::uiImage(const content::RequiredFile& f) const {
     using Maker = std::function<Svg()>;
     const std::map<std::string, std::pair<Maker, std::string>> recipes = {
-        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false, true); },
-          "sky and hills background, a burst of rays behind the colour names"}},
+        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
         {ui::kWelcomeBackground,
          {[this] {
               Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
