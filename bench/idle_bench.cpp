@@ -4,12 +4,13 @@
 // falling) and on a still learning scene; against a minimal SDL program
 // presenting one 768x1024 picture in a window of the player's size, 60 times
 // a second, with the renderer the player would choose. Run under a display, e.g.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/idle_bench
+//   xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build/bench/idle_bench
 // Counters: `cores` (CPU seconds per second), `presents_per_s`.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,22 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Each benchmark opens and closes its own window. Were the process to leave
+// the display between them, an X server that resets when its last client
+// leaves (Xvfb by default) would drop the next connection about one time in
+// five; so the video subsystem is held open until the process ends.
+bool holdDisplay(benchmark::State& state) {
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!held) state.SkipWithError(SDL_GetError());
+    return held;
+}
+
+// Said on stderr too: a run that stops early is otherwise known only by its label.
+void skip(benchmark::State& state, const std::string& why) {
+    std::fprintf(stderr, "idle_bench: %s\n", why.c_str());
+    state.SkipWithError(why.c_str());
+}
+
 void report(benchmark::State& state, double cpu, double wall, long long presents, const std::string& renderer) {
     state.counters["cores"] = cpu / wall;
     state.counters["presents_per_s"] = static_cast<double>(presents) / wall;
@@ -44,8 +61,9 @@ void report(benchmark::State& state, double cpu, double wall, long long presents
 
 // The minimal program: one picture, cleared and copied and presented 60 times a second.
 void BM_IdleMinimalSdl(benchmark::State& state) {
+    if (!holdDisplay(state)) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
+        skip(state, SDL_GetError());
         return;
     }
     // The size the player's window takes on this display.
@@ -63,7 +81,7 @@ void BM_IdleMinimalSdl(benchmark::State& state) {
         if (window && (renderer = SDL_CreateRenderer(window, -1, flags))) break;
     }
     if (!renderer) {
-        state.SkipWithError("no window renderer");
+        skip(state, "no window renderer");
         if (window) SDL_DestroyWindow(window);
         return;
     }
@@ -110,20 +128,42 @@ public:
     tt::AudioBackend& audio() override { return inner_.audio(); }
     tt::Ptr<tt::View> createView(const std::string& title) override { return inner_.createView(title); }
     bool realTime() const override { return inner_.realTime(); }
-    bool pollEvents(tt_frontend::EventSink& sink) override { return inner_.pollEvents(sink); }
+    bool pollEvents(tt_frontend::EventSink& sink) override {
+        Recorder recorder(sink, events);
+        return inner_.pollEvents(recorder);
+    }
     void present() override {
         ++presents;
         inner_.present();
     }
     double secondsNow() override { return inner_.secondsNow(); }
     long long presents = 0;
+    std::string events;  // the lifecycle events the window reported, in order
 
 private:
+    // Passes every event on and notes the lifecycle ones.
+    class Recorder : public tt_frontend::EventSink {
+    public:
+        Recorder(tt_frontend::EventSink& sink, std::string& log) : sink_(sink), log_(log) {}
+        void touchDown(tt::Vec2 p) override { sink_.touchDown(p); }
+        void touchMove(tt::Vec2 p) override { sink_.touchMove(p); }
+        void touchUp(tt::Vec2 p) override { sink_.touchUp(p); }
+        void keyReleased(int code) override { sink_.keyReleased(code); }
+        void background() override { note("background"), sink_.background(); }
+        void foreground() override { note("foreground"), sink_.foreground(); }
+        void quit() override { note("quit"), sink_.quit(); }
+
+    private:
+        void note(const char* what) { log_ += log_.empty() ? what : std::string(" ") + what; }
+        tt_frontend::EventSink& sink_;
+        std::string& log_;
+    };
     tt_frontend::Frontend& inner_;
 };
 
 // The game in a window through the player's session, left alone on a scene.
 void idleGame(benchmark::State& state, bool learningScene) {
+    if (!holdDisplay(state)) return;
     const ContentChoice& content = contentFolder();
     const std::string dataDir = makeTemporaryFolder("tumbletot-bench-idle");
     player::Options options;
@@ -132,7 +172,7 @@ void idleGame(benchmark::State& state, bool learningScene) {
     std::string error;
     std::unique_ptr<tt_frontend::Frontend> window = player::selectFrontend(options, error);
     if (!window) {
-        state.SkipWithError(error.c_str());
+        skip(state, error.c_str());
         return;
     }
     auto* sdlWindow = dynamic_cast<tt_sdl::WindowFrontend*>(window.get());
@@ -141,7 +181,7 @@ void idleGame(benchmark::State& state, bool learningScene) {
     {
         player::Session session(counting, options);
         if (!session.launch(error)) {
-            state.SkipWithError(error.c_str());
+            skip(state, error.c_str());
             return;
         }
         auto frames = [&](double seconds) {
@@ -157,7 +197,9 @@ void idleGame(benchmark::State& state, bool learningScene) {
         const std::string expected = learningScene ? "GameSceen1" : "HomeLayer";
         tt::Scene* scene = tt::Director::getInstance()->getRunningScene();
         if (!scene || scene->layerClassName() != expected) {
-            state.SkipWithError(("not on " + expected).c_str());
+            skip(state, "not on " + expected + " but on " + (scene ? scene->layerClassName() : "no scene") +
+                            (session.finished() ? ", the session finished" : "") + "; window events: " +
+                            (counting.events.empty() ? "none" : counting.events));
             return;
         }
         double cpu = 0, wall = 0;

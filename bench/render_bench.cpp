@@ -11,13 +11,20 @@ namespace {
 
 using namespace home_frame;
 
+// The measured frames, each in a function of its own, so that an instruction
+// count can take them alone (the counts hold on a busy machine too):
+//   valgrind --tool=callgrind --toggle-collect='*measuredBareFrame*' \
+//       --toggle-collect='*measuredEngineFrame*' build/bench/render_bench
+__attribute__((noinline)) void measuredBareFrame(BareFrame& frame) { frame.draw(); }
+__attribute__((noinline)) void measuredEngineFrame() { tt::Director::getInstance()->drawScene(); }
+
 void BM_BareSdlFrame(benchmark::State& state) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     {
         BareFrame frame(renderer);
         for (auto _ : state) {
-            frame.draw();
+            measuredBareFrame(frame);
             benchmark::DoNotOptimize(target->pixels);
         }
     }
@@ -30,7 +37,7 @@ void BM_EngineFrame(benchmark::State& state) {
     tt_sdl::SoftwareRenderDevice device(kWidth, kHeight);
     startEngine(device);
     for (auto _ : state) {
-        tt::Director::getInstance()->drawScene();
+        measuredEngineFrame();
         benchmark::DoNotOptimize(device.surface()->pixels);
     }
     stopEngine();

@@ -108,7 +108,9 @@ compile_lib() {
     emar rcs "$prefix/lib/lib$name.a" "$objdir"/*.o
 }
 
-common="-O2 -fno-exceptions"
+# Size before speed, and bitcode, so the program's link-time optimisation drops
+# what the game never calls.
+common="-Oz -flto -fno-exceptions"
 
 zlib=$(unpack zlib)
 cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"

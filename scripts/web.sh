@@ -61,7 +61,8 @@ EOF
 
 icons="$out/icons"
 mkdir -p "$icons"
-for size in 192 512; do
+# 32: the tab's icon, fetched while the program is; 192 and 512: the home screen.
+for size in 32 192 512; do
     convert "$build/content/img/themes/BG.png" -gravity center -crop 768x768+0+0 +repage \
         -resize "${size}x${size}" \
         \( "$build/content/img/themes/playbtn.png" -resize "$((size * 3 / 5))x$((size * 3 / 5))" \) \

@@ -4,12 +4,14 @@
 //   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR
 //
 // --first holds what a headless run of the first screens left: splash.json,
-// home.json and welcome.json (scene dumps) and trace.jsonl. The pictures the
-// splash shows (and the fonts) are fetched before the game starts; the rest
-// of the home and welcome screens' files next; then everything else.
+// home.json and welcome.json (scene dumps) and trace.jsonl. The files the
+// splash shows are fetched before the game starts; the rest of the home and
+// welcome screens' files and the fonts next (text whose font arrives late is
+// drawn when it comes); then everything else.
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 function options(argv) {
     const out = {};
@@ -68,8 +70,8 @@ export function buildSite(o) {
     const resolve = (names) => [...names].flatMap((n) => byBase.get(n) || []);
 
     const splash = new Set(resolve(dumpNames(path.join(o.first, 'splash.json'))));
-    for (const f of gameFiles) if (f.startsWith('fonts/')) splash.add(f);
     const screens = new Set([
+        ...gameFiles.filter((f) => f.startsWith('fonts/')),
         ...resolve(dumpNames(path.join(o.first, 'home.json'))),
         ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
         ...resolve(traceSounds(path.join(o.first, 'trace.jsonl'))),
@@ -171,12 +173,40 @@ export function buildSite(o) {
         page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],
     };
     fs.writeFileSync(path.join(o.out, 'files.json'), JSON.stringify(manifest));
+    manifest.compressed = precompress(o.out);
     return manifest;
+}
+
+// Static hosts send a file compressed when a copy sits beside it (FILE.gz,
+// FILE.br) and the browser accepts that encoding. Copies are written only
+// where they save a tenth or more: pictures and sounds are compressed already.
+// What the first frame waits for gets the smallest copies; the packs that come
+// later quicker ones (the smallest take minutes over all the sounds).
+export const beforeFirstFrame = ['index.html', 'page.css', 'page.js', 'files.json', 'host.json',
+                                 'tumbletot.js', 'tumbletot.wasm', 'packs/first.pack'];
+export function precompress(root) {
+    let written = 0;
+    for (const f of walk(root)) {
+        if (f.endsWith('.gz') || f.endsWith('.br')) continue;
+        const full = path.join(root, f);
+        const body = fs.readFileSync(full);
+        if (body.length < 1024) continue;
+        if (zlib.gzipSync(body, { level: 1 }).length > 0.9 * body.length) continue;
+        const best = beforeFirstFrame.includes(f) || !f.startsWith('packs/');
+        fs.writeFileSync(full + '.gz', zlib.gzipSync(body, { level: best ? 9 : 6 }));
+        fs.writeFileSync(full + '.br', zlib.brotliCompressSync(body, {
+            params: { [zlib.constants.BROTLI_PARAM_QUALITY]: best ? 11 : 5,
+                      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: body.length },
+        }));
+        written++;
+    }
+    return written;
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
     const manifest = buildSite(options(process.argv));
     const [first, screens] = manifest.packs;
     console.log(`site ${manifest.version}: ${manifest.files} files in ${manifest.packs.length} packs; ` +
-                `${first.files.length} first (${first.size} bytes), ${screens.files.length} for the first screens`);
+                `${first.files.length} first (${first.size} bytes), ${screens.files.length} for the first screens; ` +
+                `${manifest.compressed} files also compressed (.gz, .br)`);
 }

@@ -47,8 +47,9 @@
     }
 
     // --- Progress of what must arrive before the game starts.
-    let progressDone = 0, progressTotal = 1;
+    let progressDone = 0, progressTotal = 0;  // the total is known once files.json is read
     function showProgress() {
+        if (!progressTotal) return;
         const percent = Math.min(100, Math.round((100 * progressDone) / progressTotal));
         fill.style.width = percent + '%';
         loading.setAttribute('aria-valuenow', String(percent));
@@ -77,6 +78,29 @@
         let at = 0;
         for (const part of parts) { out.set(part, at); at += part.length; }
         return out;
+    }
+
+    // The program compiled while it downloads; its bytes count towards the
+    // progress as they come.
+    function compileWhileFetching(url) {
+        return fetch(url).then((response) => {
+            if (!response.ok) throw new Error(`${url}: ${response.status}`);
+            const reader = response.body.getReader();
+            const counted = new ReadableStream({
+                async pull(controller) {
+                    const { done, value } = await reader.read();
+                    if (done) { controller.close(); return; }
+                    progressDone += value.length;
+                    showProgress();
+                    controller.enqueue(value);
+                },
+            });
+            // Typed here: streaming compilation needs it, whatever type the server sent.
+            const typed = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
+            return WebAssembly.compileStreaming
+                ? WebAssembly.compileStreaming(typed)
+                : typed.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+        });
     }
 
     // --- Content: packs of files, unpacked into the game's file system.
@@ -250,12 +274,25 @@
 
     // --- Start.
     async function start() {
-        const manifest = await (await fetch('files.json', { cache: 'no-cache' })).json();
-        try {
-            state.links = (await (await fetch('host.json', { cache: 'no-cache' })).json()).links || {};
-        } catch (e) {
+        // Everything the first frame needs at once, not one after another: on a
+        // slow line each wait is a round trip. The program and the first pack
+        // have fixed names (the page's head already asked for them).
+        const wasm = compileWhileFetching('tumbletot.wasm');
+        const firstBytes = fetchBytes('packs/first.pack', true);
+        const program = new Promise((resolve, reject) => {
+            const tag = document.createElement('script');
+            tag.src = 'tumbletot.js';
+            tag.onload = resolve;
+            tag.onerror = () => reject(new Error('tumbletot.js did not load'));
+            document.head.appendChild(tag);
+        });
+        const hostSettings = fetch('host.json', { cache: 'no-cache' }).then((r) => r.json()).catch((e) => {
             console.warn('host settings:', String(e));
-        }
+            return {};
+        });
+        // Unhandled until awaited below; a failure is reported there.
+        for (const p of [wasm, firstBytes, program]) p.catch(() => {});
+        const manifest = await (await fetch('files.json', { cache: 'no-cache' })).json();
         const args = [];
         if (params.get('trace') === 'console') args.push('--trace-console');
         const seed = params.get('seed');
@@ -268,23 +305,24 @@
 
         const sum = (list) => list.reduce((s, [, n]) => s + n, 0);
         const [first, screens, ...others] = manifest.packs.map((p) => ({ ...p, state: 'waiting' }));
+        if (first.file !== 'packs/first.pack') throw new Error('files.json names another first pack');
         progressTotal = sum(manifest.program) + first.size;
         showProgress();
-        const wasm = fetchBytes('tumbletot.wasm', true);
-        const firstBytes = fetchBytes(first.file, true);
-        const program = new Promise((resolve, reject) => {
-            const tag = document.createElement('script');
-            tag.src = 'tumbletot.js';
-            tag.onload = resolve;
-            tag.onerror = () => reject(new Error('tumbletot.js did not load'));
-            document.head.appendChild(tag);
-        });
+        state.links = (await hostSettings).links || {};
         await program;
         progressDone += manifest.program[0][1];
         showProgress();
+        const compiled = await wasm;
         const module = await window.createTumbletot({
             canvas,
-            wasmBinary: await wasm,
+            instantiateWasm: (imports, received) => {
+                WebAssembly.instantiate(compiled, imports).then((instance) => received(instance, compiled))
+                    .catch((error) => {
+                        console.error('tumbletot:', error);
+                        note.textContent = 'Tumbletot could not start: ' + error.message;
+                    });
+                return {};  // the exports come through `received`
+            },
             print: (text) => console.log(text),
             printErr: (text) => console.info(text),
             tumbletotOpenLink: (method) => openGate(method),

@@ -191,6 +191,7 @@ SdlTexture::SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int w
 SdlTexture::~SdlTexture() {
     if (owner_->alive) {
         if (scaled_) SDL_DestroyTexture(scaled_);
+        for (auto& copy : batchCopies_) SDL_DestroyTexture(copy.second);
         SDL_DestroyTexture(texture_);
     }
     if (pixels_) SDL_FreeSurface(pixels_);
@@ -217,6 +218,30 @@ SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
     scaledW_ = w;
     scaledH_ = h;
     return scaled_;
+}
+
+SDL_Texture* SdlTexture::batchCopy(int w, int h) const {
+    constexpr size_t kMostCopies = 256;
+    if (!pixels_ || width_ > kLargestBatchPicture || height_ > kLargestBatchPicture || w <= 0 || h <= 0 ||
+        w > kLargestBatchPicture || h > kLargestBatchPicture) {
+        return nullptr;
+    }
+    auto found = batchCopies_.find({w, h});
+    if (found != batchCopies_.end()) return found->second;
+    if (batchCopies_.size() >= kMostCopies) {
+        for (auto& copy : batchCopies_) SDL_DestroyTexture(copy.second);
+        batchCopies_.clear();
+    }
+    // One linear stretch of the whole picture, as SDL makes for a blended scaled copy.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, pixels_->format->format);
+    if (surface && SDL_SoftStretchLinear(pixels_, nullptr, surface, nullptr) != 0) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    SDL_Texture* copy = surface ? SDL_CreateTextureFromSurface(owner_->renderer, surface) : nullptr;
+    SDL_FreeSurface(surface);
+    if (copy) batchCopies_[{w, h}] = copy;
+    return copy;
 }
 
 // --- Device ------------------------------------------------------------------------------
@@ -539,6 +564,7 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
             return;
         }
         drawn = scratch_.data();
+        if (own && vertexCount > 4 && drawBatchAtWholeSizes(*own, scratch_.data(), vertexCount, blend)) return;
         tt::Vertex* v = scratch_.data();
         if (own && vertexCount == 4 && v[0].u == 0 && v[0].v == 0 && v[2].u == 1 && v[2].v == 1 &&
             v[1].y == v[0].y && v[3].x == v[0].x) {
@@ -564,6 +590,42 @@ void SdlRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex
                           reinterpret_cast<const SDL_Color*>(&drawn[0].color), stride,
                           native ? &drawn[0].u : nullptr, stride, vertexCount, indices, indexCount,
                           static_cast<int>(sizeof(int)));
+}
+
+// SDL's software renderer draws each upright quad of a batch as a copy of the
+// whole picture at the quad's size truncated to whole pixels, and a blended,
+// tinted copy at another size is stretched into a new surface every time.
+// Copies already at those sizes, kept by the texture, give the same pixels
+// without the stretch. `quads` are upright, corners from the top left; false
+// (nothing drawn) when any quad is not a whole, evenly tinted picture.
+bool SdlRenderDevice::drawBatchAtWholeSizes(const SdlTexture& texture, const tt::Vertex* quads,
+                                            int vertexCount, SDL_BlendMode blend) {
+    if (texture.width() > SdlTexture::kLargestBatchPicture || texture.height() > SdlTexture::kLargestBatchPicture)
+        return false;
+    for (int quad = 0; quad < vertexCount; quad += 4) {
+        const tt::Vertex* v = quads + quad;
+        if (v[0].u != 0 || v[0].v != 0 || v[2].u != 1 || v[2].v != 1) return false;
+        for (int i = 1; i < 4; ++i) {
+            if (std::memcmp(&v[i].color, &v[0].color, sizeof(v[0].color)) != 0) return false;
+        }
+        if (static_cast<int>(v[2].x - v[0].x) > SdlTexture::kLargestBatchPicture ||
+            static_cast<int>(v[2].y - v[0].y) > SdlTexture::kLargestBatchPicture)
+            return false;
+    }
+    for (int quad = 0; quad < vertexCount; quad += 4) {
+        const tt::Vertex* v = quads + quad;
+        const int w = static_cast<int>(v[2].x - v[0].x), h = static_cast<int>(v[2].y - v[0].y);
+        if (w <= 0 || h <= 0) continue;  // SDL draws nothing for these either
+        SDL_Texture* copy = w == texture.width() && h == texture.height() ? texture.native() : texture.batchCopy(w, h);
+        if (!copy) copy = texture.native();
+        SDL_SetTextureBlendMode(copy, blend);
+        SDL_SetTextureColorMod(copy, v[0].color.r, v[0].color.g, v[0].color.b);
+        SDL_SetTextureAlphaMod(copy, v[0].color.a);
+        // Same corner as SDL's (it truncates), at the whole size chosen.
+        const SDL_FRect to{v[0].x, v[0].y, static_cast<float>(w), static_cast<float>(h)};
+        SDL_RenderCopyF(renderer_, copy, nullptr, &to);
+    }
+    return true;
 }
 
 void SdlRenderDevice::drawTurnedQuads(SDL_Texture* native, const tt::Vertex* vertices,

@@ -57,6 +57,12 @@ public:
     // (a sprite at rest), the original otherwise (a sprite being animated).
     SDL_Texture* forDestinationSize(int w, int h) const;
     bool hasScaledCopy() const { return scaled_ != nullptr; }
+    // A small picture drawn many times in one batch at whole-pixel sizes (the
+    // particles' dot): a copy at `w` x `h`, scaled as SDL's own scaled copy
+    // would scale it, kept for later frames. Null when the picture is not one
+    // of those or the size is out of range.
+    SDL_Texture* batchCopy(int w, int h) const;
+    static constexpr int kLargestBatchPicture = 64;
 
 private:
     std::shared_ptr<Owner> owner_;
@@ -68,6 +74,7 @@ private:
     mutable SDL_Texture* scaled_ = nullptr;
     mutable int scaledW_ = 0, scaledH_ = 0;
     mutable int askedW_ = 0, askedH_ = 0;
+    mutable std::map<std::pair<int, int>, SDL_Texture*> batchCopies_;
 };
 
 // --- Device ------------------------------------------------------------------------------
@@ -116,6 +123,8 @@ private:
     TTF_Font* font(const std::string& path, int pointSize);
     void applyClip();
     void drawTurnedQuads(SDL_Texture* native, const tt::Vertex* vertices, int vertexCount);
+    bool drawBatchAtWholeSizes(const SdlTexture& texture, const tt::Vertex* quads, int vertexCount,
+                               SDL_BlendMode blend);
 
     SDL_Renderer* renderer_ = nullptr;
     std::shared_ptr<SdlTexture::Owner> owner_;

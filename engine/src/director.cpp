@@ -159,6 +159,7 @@ void Director::reset() {
     d->frames_ = 0;
     d->steppedNodes_ = 0;
     d->needsDrawing_ = true;
+    d->arrivalsSeen_ = FileUtils::instance().arrivals();
     TextureCache::instance().clear();
     viewFactory() = nullptr;
 }
@@ -230,6 +231,12 @@ void Director::setRenderDevice(RenderDevice* device) {
 void Director::tick() {
     ++frames_;
     steppedNodes_ = 0;
+    if (FileUtils::instance().arrivals() != arrivalsSeen_) {
+        // Also pictures not drawn now (hidden buttons still take touches).
+        arrivalsSeen_ = FileUtils::instance().arrivals();
+        if (running_) running_->lookForArrivals();
+        needsDrawing_ = true;
+    }
     if (animating_ && running_) {
         detail::FrameClock& clock = detail::frameClock();
         ++clock.serial;

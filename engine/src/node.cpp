@@ -394,6 +394,12 @@ void Node::onExit() {
 
 void Node::onKeyReleased(KeyCode) {}
 
+void Node::lookForArrivals() {
+    std::vector<Ptr<Node>> snapshot = children_;
+    for (auto& child : snapshot) child->lookForArrivals();
+    lookAgainIfMissing();
+}
+
 void Node::addTouchListener(const Ptr<TouchListener>& listener) {
     if (listener) touchListeners_.push_back(listener);
 }
@@ -576,8 +582,21 @@ bool Sprite::initWithFile(const std::string& file) {
 
 void Sprite::setTexture(const std::string& file) { initWithFile(file); }
 
+void Sprite::lookAgainIfMissing() {
+    if (texture_ || file_.empty() || lookedUpAt_ == FileUtils::instance().arrivals()) return;
+    initWithFile(file_);
+    if (!texture_) return;
+    Director::getInstance()->setNeedsDrawing();
+    if (parent_) parent_->childPictureArrived(this);
+}
+
+void Sprite::onEnter() {
+    Node::onEnter();
+    lookAgainIfMissing();  // files may have arrived while it was out of the scene
+}
+
 void Sprite::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
-    if (!texture_ && !file_.empty() && lookedUpAt_ != FileUtils::instance().arrivals()) initWithFile(file_);
+    lookAgainIfMissing();
     if (!texture_ || opacity == 0) return;
     renderer.drawQuad(texture_.get(), world, contentSize_,
                       Color4B(color_.r, color_.g, color_.b, opacity));
@@ -617,6 +636,7 @@ void Label::setTextColor(const Color4B& color) {
 
 void Label::rasterise() {
     texture_.reset();
+    lookedUpAt_ = FileUtils::instance().arrivals();
     RenderDevice* device = Director::getInstance()->getRenderDevice();
     if (device && !text_.empty()) {
         std::string path = font_.empty() ? std::string() : FileUtils::instance().fullPathForFilename(font_);
@@ -634,7 +654,19 @@ void Label::rasterise() {
     contentSize_ = Size(w, h);
 }
 
+void Label::lookAgainIfMissing() {
+    if (texture_ || text_.empty() || font_.empty() || lookedUpAt_ == FileUtils::instance().arrivals()) return;
+    rasterise();
+    if (texture_) Director::getInstance()->setNeedsDrawing();
+}
+
+void Label::onEnter() {
+    Node::onEnter();
+    lookAgainIfMissing();
+}
+
 void Label::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
+    lookAgainIfMissing();
     if (!texture_) return;
     uint8_t alpha = multiplyOpacity(opacity, textAlpha_);
     if (alpha == 0) return;

@@ -86,8 +86,18 @@ void replaceImage(Node* item, Ptr<Sprite>& slot, const Ptr<Sprite>& sprite) {
 
 void MenuItemImage::setNormalImage(const Ptr<Sprite>& sprite) {
     replaceImage(this, normal_, sprite);
-    setContentSize(normal_ ? normal_->getContentSize() : Size(0, 0));
+    Node::setContentSize(normal_ ? normal_->getContentSize() : Size(0, 0));
+    sizedByNormal_ = true;
     updateImagesVisibility();
+}
+
+void MenuItemImage::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    sizedByNormal_ = false;
+}
+
+void MenuItemImage::childPictureArrived(Sprite* child) {
+    if (child == normal_.get() && sizedByNormal_) Node::setContentSize(child->getContentSize());
 }
 
 void MenuItemImage::setSelectedImage(const Ptr<Sprite>& sprite) {

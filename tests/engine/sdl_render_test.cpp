@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -477,6 +478,98 @@ TEST_F(SdlRenderTest, ParticlesAreSoftRoundDots) {
         EXPECT_RGBA(pixelAt(device, cx + 15, 35), 0, 0, 0, 255, 4);
         const Rgba middle = pixelAt(device, cx, 20), rim = pixelAt(device, cx + 14, 20);
         EXPECT_LT(rim.r + rim.g + rim.b, (middle.r + middle.g + middle.b) / 2);
+    }
+}
+
+// A batch of small tinted pictures (the particles) gives the very pixels SDL's
+// software renderer gives for the same triangles, on the first frame and on
+// later ones, at sizes between whole pixels, larger than the picture, past the
+// target's edges, and in a batch too large for kept copies.
+TEST_F(SdlRenderTest, ABatchOfSmallPicturesDrawsAsSdlDrawsIt) {
+    constexpr int kW = 96, kH = 64, kSide = 32;
+    const std::vector<uint8_t> dot = tt::softDotPixels(kSide);
+    struct Quad {
+        float x, y, w, h;
+        Color4B colour;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;
+    };
+    const std::vector<Case> cases = {
+        {"small, between whole pixels",
+         {{3.2f, 4.7f, 5.3f, 5.3f, Color4B(255, 51, 0, 153)},
+          {10.9f, 2.1f, 7.99f, 8.01f, Color4B(255, 153, 51, 153)},
+          {14.5f, 6.5f, 11.5f, 11.5f, Color4B(0, 200, 255, 255)},
+          {20.0f, 20.0f, 32.0f, 32.0f, Color4B(255, 255, 255, 90)},
+          {50.2f, 10.4f, 40.6f, 40.6f, Color4B(120, 255, 0, 200)},
+          {60.0f, 30.0f, 0.6f, 3.0f, Color4B(255, 0, 0, 255)}}},
+        {"past the edges", {{-4.5f, -3.2f, 9.4f, 9.4f, Color4B(255, 0, 255, 180)},
+                            {90.3f, 58.8f, 12.2f, 12.2f, Color4B(0, 255, 255, 255)}}},
+        {"one too large for kept copies",
+         {{5.5f, 5.5f, 9.2f, 9.2f, Color4B(255, 128, 0, 128)},
+          {10.0f, 2.0f, 70.4f, 60.1f, Color4B(0, 0, 255, 100)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        for (const Quad& q : c.quads) {
+            const int base = static_cast<int>(vertices.size());
+            vertices.push_back({q.x, q.y, 0, 0, q.colour});
+            vertices.push_back({q.x + q.w, q.y, 1, 0, q.colour});
+            vertices.push_back({q.x + q.w, q.y + q.h, 1, 1, q.colour});
+            vertices.push_back({q.x, q.y + q.h, 0, 1, q.colour});
+            for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+        }
+        // SDL on its own: the same pixels in a texture of the device's kind.
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* bare = SDL_CreateSoftwareRenderer(target);
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(dot.data()), kSide, kSide,
+                                                               32, kSide * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Texture* picture = SDL_CreateTextureFromSurface(bare, argb);
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(view);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
+        SDL_SetRenderDrawColor(bare, 0, 0, 0, 255);
+        SDL_RenderClear(bare);
+        const int stride = static_cast<int>(sizeof(Vertex));
+        SDL_RenderGeometryRaw(bare, picture, &vertices[0].x, stride,
+                              reinterpret_cast<const SDL_Color*>(&vertices[0].color), stride, &vertices[0].u,
+                              stride, static_cast<int>(vertices.size()), indices.data(),
+                              static_cast<int>(indices.size()), static_cast<int>(sizeof(int)));
+        SDL_RenderFlush(bare);
+        std::vector<uint8_t> expected(static_cast<size_t>(kW) * kH * 4);
+        SDL_RenderReadPixels(bare, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), kW * 4);
+        SDL_DestroyTexture(picture);
+        SDL_DestroyRenderer(bare);
+        SDL_FreeSurface(target);
+
+        SoftwareRenderDevice device(kW, kH);
+        std::shared_ptr<tt::Texture> texture = device.createTexture(kSide, kSide, dot);
+        ASSERT_NE(texture, nullptr);
+        for (int frame = 1; frame <= 2; ++frame) {
+            SCOPED_TRACE(frame);
+            device.beginFrame(Color4B(0, 0, 0, 255));
+            device.drawTriangles(texture.get(), vertices.data(), static_cast<int>(vertices.size()),
+                                 indices.data(), static_cast<int>(indices.size()));
+            device.endFrame();
+            std::vector<uint8_t> drawn;
+            int w = 0, h = 0;
+            std::string error;
+            ASSERT_TRUE(device.readPixels(drawn, w, h, error)) << error;
+            ASSERT_EQ(drawn.size(), expected.size());
+            size_t differing = 0, first = drawn.size();
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                if (drawn[i] != expected[i]) {
+                    ++differing;
+                    first = std::min(first, i);
+                }
+            }
+            EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 % kW << "," << first / 4 / kW;
+        }
     }
 }
 

@@ -482,6 +482,38 @@ TEST_F(SdlWindowTest, FullscreenCoversTheScreen) {
     EXPECT_TRUE(SDL_GetWindowFlags(frontend->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// One window after another in one process, each closed before the next opens
+// (the benchmarks and these tests do that): every one must open and draw. An
+// X server that resets when its last client leaves drops the next connection
+// about one time in five.
+TEST_F(SdlWindowTest, OpensAgainAndAgainAfterTheLastWindowClosed) {
+    constexpr int kWindows = 20;
+    int opened = 0;
+    for (int i = 0; i < kWindows; ++i) {
+        tt_sdl::WindowOptions options;
+        options.width = 200;
+        options.height = 300;
+        WindowFrontend frontend(options);
+        if (!frontend.valid()) {
+            ADD_FAILURE() << "window " << i + 1 << " of " << kWindows << ": " << frontend.error();
+            continue;
+        }
+        ++opened;
+        frontend.createView("Tumbletot");
+        drawTestFrame(frontend.renderDevice());
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(frontend.sdlDevice().readPixels(rgba, w, h, error)) << error;
+        ASSERT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4);
+        // The clear colour shows in the lower left quarter of the drawn frame.
+        const size_t at = (static_cast<size_t>(h - 1) * w) * 4;
+        EXPECT_EQ(rgba[at + 2], 200) << "window " << i + 1;
+        frontend.present();
+    }
+    EXPECT_EQ(opened, kWindows);
+}
+
 TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
     struct Case {
         const char* driver;  // "" leaves SDL to pick one

@@ -318,6 +318,17 @@ TEST_F(ServicesTest, AudioTraceNamesTheFileFoundRelativeToTheRoot) {
     EXPECT_EQ(plays[3].get("path")->text, "sound/x.mp3");
 }
 
+TEST_F(ServicesTest, AnOverlayCopyArrivingAfterThePacksWasFoundWinsFromThen) {
+    auto& files = tt::FileUtils::instance();
+    files.setSearchPaths({"fonts"});
+    files.setOverlay("lang/hi");
+    touchContent("fonts/label.ttf");
+    EXPECT_EQ(files.relativeToRoot(files.fullPathForFilename("label.ttf")), "fonts/label.ttf");
+    touchContent("lang/hi/fonts/label.ttf");
+    files.noteFilesAdded();
+    EXPECT_EQ(files.relativeToRoot(files.fullPathForFilename("label.ttf")), "lang/hi/fonts/label.ttf");
+}
+
 TEST_F(ServicesTest, RelativeToRootLeavesOutsidePathsAlone) {
     auto& files = tt::FileUtils::instance();
     files.setRoot("/srv/pack");

@@ -23,8 +23,11 @@ bool VirtualDisplay::start(std::string& error, const std::string& screen) {
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets when its last client leaves and
+        // drops connections made meanwhile, so a window opened right after
+        // another one closed would find no display.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -17,15 +17,21 @@ const types = {
 };
 
 // Serves `root` read-only; `requests` counts what was asked for (bytes sent too).
-export async function serve(root, extra = {}) {
+// As static hosts do, a FILE.br or FILE.gz beside a file is sent in its place,
+// with its Content-Encoding, to a browser that accepts it (`compressed: false`
+// sends the files as they are). `hold(path)` may return a promise: that
+// file's answer waits for it (content that arrives late).
+export async function serve(root, extra = {}, { compressed = true, hold = () => null } = {}) {
     const stats = { requests: 0, bytes: 0, paths: [] };
-    const server = http.createServer((req, res) => {
+    const server = http.createServer(async (req, res) => {
         stats.requests++;
         let file;
         try {
             const url = new URL(req.url, 'http://127.0.0.1');
             const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
             stats.paths.push(relative);
+            const wait = hold(relative);
+            if (wait) await wait;
             if (extra[relative] !== undefined) {
                 res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' });
                 res.end(extra[relative]);
@@ -34,10 +40,20 @@ export async function serve(root, extra = {}) {
             file = path.resolve(root, relative);
             if (!file.startsWith(path.resolve(root) + path.sep)) throw new Error('outside');
             if (fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
-            const body = fs.readFileSync(file);
+            const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                              'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
+            const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+            let sent = file;
+            for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+                if (compressed && accepted.includes(encoding) && fs.existsSync(file + suffix)) {
+                    sent = file + suffix;
+                    headers['Content-Encoding'] = encoding;
+                    break;
+                }
+            }
+            const body = fs.readFileSync(sent);
             stats.bytes += body.length;
-            res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                                 'Cache-Control': 'no-cache' });
+            res.writeHead(200, headers);
             res.end(body);
         } catch {
             res.writeHead(404);

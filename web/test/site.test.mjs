@@ -13,9 +13,11 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { launch, openGame, serve, until } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -99,7 +101,15 @@ before(async () => {
         rateUs: find(path.join(home, 'popup.json'), (n) => n.image === 'Rate US.png'),
         close: find(path.join(home, 'popup.json'), (n) => n.image === 'Close Button.png'),
         choices: [1, 2, 3, 4, 5, 6].map((tag) => {
-            try { return find(path.join(quiz, 'quiz.json'), (n) => n.class === 'CustomMenuItemImage' && n.tag === tag); } catch { return null; }
+            try {
+                let image;
+                const at = find(path.join(quiz, 'quiz.json'), (n) => {
+                    if (n.class !== 'CustomMenuItemImage' || n.tag !== tag) return false;
+                    image = n.image;
+                    return true;
+                });
+                return { ...at, image };
+            } catch { return null; }
         }).filter(Boolean),
     };
 });
@@ -116,6 +126,52 @@ async function homeMenu(url, options) {
     await sleep(300);  // the menu's first frames
     return game;
 }
+
+describe('the built site as a static host serves it', () => {
+    test('each compressed copy decodes to the file beside it; what the first frame needs has one', () => {
+        const copies = [];
+        const visit = (dir) => {
+            for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+                const full = path.join(dir, entry.name);
+                if (entry.isDirectory()) visit(full);
+                else if (/\.(br|gz)$/.test(entry.name)) copies.push(full);
+            }
+        };
+        visit(site);
+        for (const copy of copies) {
+            const packed = fs.readFileSync(copy);
+            const decoded = copy.endsWith('.br') ? zlib.brotliDecompressSync(packed) : zlib.gunzipSync(packed);
+            assert.ok(decoded.equals(fs.readFileSync(copy.slice(0, -3))), `${copy} is not its file compressed`);
+        }
+        for (const f of ['index.html', 'page.js', 'files.json', 'tumbletot.js', 'tumbletot.wasm'])
+            for (const suffix of ['.br', '.gz'])
+                assert.ok(copies.includes(path.join(site, f + suffix)), `no ${f}${suffix}`);
+    });
+
+    test('the server sends the copy the browser accepts, with its encoding, else the file', async () => {
+        const wasm = fs.readFileSync(path.join(site, 'tumbletot.wasm'));
+        const cases = [
+            { accept: 'gzip, deflate, br', encoding: 'br' },
+            { accept: 'gzip', encoding: 'gzip' },
+            { accept: '', encoding: undefined },
+        ];
+        for (const c of cases) {
+            const { headers, body } = await new Promise((resolve, reject) => {
+                http.get(server.url + 'tumbletot.wasm', { headers: { 'Accept-Encoding': c.accept } }, (res) => {
+                    const parts = [];
+                    res.on('data', (d) => parts.push(d));
+                    res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+                }).on('error', reject);
+            });
+            assert.equal(headers['content-encoding'], c.encoding, `Accept-Encoding: ${c.accept}`);
+            assert.equal(headers['content-type'], 'application/wasm');
+            const decoded = c.encoding === 'br' ? zlib.brotliDecompressSync(body)
+                : c.encoding === 'gzip' ? zlib.gunzipSync(body) : body;
+            assert.ok(decoded.equals(wasm), `Accept-Encoding: ${c.accept}`);
+            if (c.encoding) assert.ok(body.length < 0.6 * wasm.length, `${c.encoding} sent ${body.length} bytes`);
+        }
+    });
+});
 
 describe('the page in a browser', () => {
     test('a touch tap on the first icon opens the alphabet; Back and Escape go back', async () => {
@@ -134,14 +190,8 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
-    test('a quiz answers a wrong tap with try-again and the right tap with its praise', async () => {
-        assert.ok(layout.choices.length >= 5, 'the quiz dump has its choices');
-        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off&seed=7', { touch: true });
-        await page.touchscreen.tap(layout.letterQuiz.x, layout.letterQuiz.y);
-        await until(() => lastScene(trace) === 'GameQuiz1', 'the letter quiz');
-        await until(() => sounds(trace).some((f) => f.startsWith('select_')), 'the prompt');
-        // The seed fixes the questions but the home menu's frames before the tap
-        // do not repeat, so the right choice is found by trying them in turn.
+    // Taps the quiz's choices in turn until one is praised; then the next question comes.
+    async function answerUntilPraised(page, trace) {
         let praised = false, wrongSeen = false;
         for (const choice of layout.choices) {
             const before = trace.length;
@@ -159,7 +209,44 @@ describe('the page in a browser', () => {
         const afterPraise = trace.length;
         await until(() => sounds(trace.slice(afterPraise)).some((f) => f.startsWith('select_')), 'the next question', 20);
         if (wrongSeen) assert.ok(sounds(trace).includes('bad_1.mp3'));
+    }
+
+    test('a quiz answers a wrong tap with try-again and the right tap with its praise', async () => {
+        assert.ok(layout.choices.length >= 5, 'the quiz dump has its choices');
+        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off&seed=7', { touch: true });
+        await page.touchscreen.tap(layout.letterQuiz.x, layout.letterQuiz.y);
+        await until(() => lastScene(trace) === 'GameQuiz1', 'the letter quiz');
+        await until(() => sounds(trace).some((f) => f.startsWith('select_')), 'the prompt');
+        // The seed fixes the questions but the home menu's frames before the tap
+        // do not repeat, so the right choice is found by trying them in turn.
+        await answerUntilPraised(page, trace);
         await page.close();
+    });
+
+    test('a quiz built before its pictures arrived takes taps on them once they have', async () => {
+        const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+        const pictures = new Set(layout.choices.map((c) => c.image));
+        const held = new Set(manifest.packs.filter((p) => p.files.some((f) => pictures.has(path.posix.basename(f))))
+            .map((p) => p.file));
+        assert.ok(held.size > 0, 'the choices\' pictures are in the packs');
+        assert.ok(!held.has(manifest.packs[0].file) && !held.has(manifest.packs[1].file),
+                  'the choices\' pictures come after the first screens');
+        let release;
+        const arrival = new Promise((r) => { release = r; });
+        const own = await serve(site, {}, { hold: (f) => (held.has(f) ? arrival : null) });
+        try {
+            const { page, trace } = await homeMenu(own.url + 'index.html?trace=console&sw=off&seed=7', { touch: true });
+            await page.touchscreen.tap(layout.letterQuiz.x, layout.letterQuiz.y);
+            await until(() => lastScene(trace) === 'GameQuiz1', 'the letter quiz');
+            await until(() => sounds(trace).some((f) => f.startsWith('select_')), 'the prompt');
+            await sleep(300);  // the scene is laid out without its pictures
+            release();
+            await until(() => page.evaluate(() => window.tumbletot.allFiles), 'every pack', 120);
+            await answerUntilPraised(page, trace);
+            await page.close();
+        } finally {
+            await own.close();
+        }
     });
 
     test('the settings switches survive a reload; a link waits behind the gate', async () => {

@@ -149,6 +149,7 @@ private:
     long long frames_ = 0;
     size_t steppedNodes_ = 0;
     bool needsDrawing_ = true;
+    unsigned arrivalsSeen_ = 0;  // FileUtils::arrivals() at the last look for late pictures
 
     // The touch being tracked and the listeners that claimed it.
     struct ActiveTouch;

@@ -16,6 +16,8 @@
 
 namespace tt {
 
+class Sprite;
+
 class Action;
 class Renderer;
 class Texture;
@@ -152,8 +154,16 @@ public:
     void setKeyboardEnabled(bool enabled) { keyboardEnabled_ = enabled; }
     bool isKeyboardEnabled() const { return keyboardEnabled_; }
     virtual void onKeyReleased(KeyCode key);
+    // Files arrived while the game runs (FileUtils::noteFilesAdded): the
+    // pictures of this subtree that were missing are looked up again, children
+    // before their parents.
+    void lookForArrivals();
+    // A child's picture, missing when it was laid out, has been found.
+    virtual void childPictureArrived(Sprite*) {}
 
 protected:
+    // Looks up again a picture that was missing (Sprite); nothing by default.
+    virtual void lookAgainIfMissing() {}
     void sortChildrenIfNeeded() const;
     // The keys every dump object has; kinds with a picture pass its file name
     // and the file found for it (full path, "" when none).
@@ -273,8 +283,12 @@ public:
     // resource folder, or which language's overlay, supplied it.
     const std::string& getFoundPath() const { return path_; }
     const std::shared_ptr<Texture>& getTexture() const { return texture_; }
+    void onEnter() override;
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
+
+protected:
+    void lookAgainIfMissing() override;
 
 private:
     std::string file_;
@@ -299,11 +313,17 @@ public:
     const std::string& getString() const { return text_; }
     // Labels draw their text in this colour (setColor is the same).
     void setTextColor(const Color4B& color);
+    bool isDrawn() const { return texture_ != nullptr; }
+    void onEnter() override;
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
 
+protected:
+    void lookAgainIfMissing() override;  // a font that arrives late, as a picture does
+
 private:
     void rasterise();
+    unsigned lookedUpAt_ = 0;  // FileUtils::arrivals() when the font was last looked up
     std::string text_, font_;
     float fontSize_ = 12;
     Size dimensions_;

@@ -38,7 +38,12 @@ public:
     void reset();
     // Files can arrive while the game runs (a page fetching its content): a
     // picture asked for while missing is looked up again once this has moved.
-    void noteFilesAdded() { ++arrivals_; }
+    // Remembered hits are forgotten too: an overlay's copy that arrives after
+    // the pack's own was found must win from then on.
+    void noteFilesAdded() {
+        ++arrivals_;
+        cache_.clear();
+    }
     unsigned arrivals() const { return arrivals_; }
     // Told each bare name that no folder holds when it is asked for (such a
     // page then fetches it first); null for none.

@@ -57,11 +57,17 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
+    // A size set here is kept, also when a late normal picture arrives.
+    void setContentSize(const Size& size) override;
     void dumpFields(JsonWriter& out) const override;
+    // A normal picture that arrives after it was set gives the button its size,
+    // as it would have had it at once, unless a size was set since.
+    void childPictureArrived(Sprite* child) override;
 
 private:
     void updateImagesVisibility();
     Ptr<Sprite> normal_, selectedImage_, disabled_;
+    bool sizedByNormal_ = false;
 };
 
 // Hosts buttons; picks the front-most enabled, visible button under a touch and
