@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tt/services.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -77,13 +78,6 @@ State readState(const tt::UserDefault& settings) {
     }
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class SettingsKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,7 +127,7 @@ TEST_F(SettingsKillTest, FileHoldsTheLastFinishedWriteOrTheOneInFlightAfterEvery
             confirmed = reported;
         ::close(pipeFds[0]);
 
-        const std::string bytes = readFile(file);
+        const std::string bytes = test_support::readFileBytes(file);
         tt::UserDefault::Table table;
         std::string error;
         ASSERT_TRUE(tt::UserDefault::parse(bytes, table, error))

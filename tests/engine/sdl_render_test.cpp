@@ -20,6 +20,7 @@
 #include "tt/presentation.h"
 #include "tt/renderer.h"
 #include "tt/services.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -79,10 +80,6 @@ protected:
         return path(name);
     }
 
-    static std::string readFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     void writeFile(const std::string& name, const std::string& bytes) {
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
@@ -157,8 +154,8 @@ TEST_F(SdlRenderTest, DecodesPngAndJpegAtTheirRealSize) {
 
 TEST_F(SdlRenderTest, BrokenOrMissingImagesGiveNull) {
     SoftwareRenderDevice device(16, 16);
-    const std::string png = readFile(writeFixturePng("good.png", 200, 200));
-    const std::string jpeg = readFile(writeFixtureJpeg("good.jpg", 200, 200));
+    const std::string png = test_support::readFileBytes(writeFixturePng("good.png", 200, 200));
+    const std::string jpeg = test_support::readFileBytes(writeFixtureJpeg("good.jpg", 200, 200));
     ASSERT_GT(png.size(), 100u);
     std::string garbage;
     for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 7919) % 251));
@@ -192,7 +189,7 @@ TEST_F(SdlRenderTest, PicturesOverTheLimitsAreRefusedBeforeDecoding) {
     const std::string sparse = path("BG.png");
     {
         std::ofstream out(sparse, std::ios::binary);
-        out << readFile(writeFixturePng("small.png", 4, 4));
+        out << test_support::readFileBytes(writeFixturePng("small.png", 4, 4));
     }
     fs::resize_file(sparse, 2ull << 30);  // 2 GB, nearly all of it a hole
     struct Case {

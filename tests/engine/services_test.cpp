@@ -8,6 +8,7 @@
 
 #include "support/game_fixture.h"
 #include "tt/tt.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ protected:
     void SetUp() override { setUpEngine(); }
     void TearDown() override { tearDownEngine(); }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    }
     static void writeFile(const std::string& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;
@@ -173,7 +168,7 @@ TEST_P(BrokenSettingsTest, ReadsAsDefaultsWithOneWarningAndHeals) {
     settings.setIntegerForKey("KEY_AD_COUNT", 2);
     settings.setBoolForKey("background_sound_key", false);
     const std::string path = settings.filePath();
-    const std::string good = readFile(path);
+    const std::string good = test_support::readFileBytes(path);
     ASSERT_FALSE(good.empty());
     if (GetParam().exists) writeFile(path, GetParam().make(good));
     else fs::remove(path);

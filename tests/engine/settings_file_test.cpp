@@ -15,17 +15,11 @@
 
 #include "support/game_fixture.h"
 #include "tt/tt.h"
+#include "support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class SettingsFileTest : public ::testing::Test, public tt_test::EngineHarness {
 protected:
@@ -38,7 +32,7 @@ protected:
     // A good file holding KEY_AD_COUNT 2, written by the store itself.
     std::string goodFile() {
         tt::UserDefault::instance().setIntegerForKey("KEY_AD_COUNT", 2);
-        return readFile(path_);
+        return test_support::readFileBytes(path_);
     }
     std::string folder_, path_;
 };
@@ -108,13 +102,13 @@ TEST_F(SettingsFileTest, PlantedLinksAreNeverWrittenThrough) {
     for (const char* name : {"settings.txt.tmp", ".settings.txt.tmp", "settings.txt.part"})
         fs::create_symlink(victim, fs::path(folder_) / name);
     tt::UserDefault::instance().setIntegerForKey("KEY_AD_COUNT", 3);
-    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_EQ(test_support::readFileBytes(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(path_));
     // The file's own name as a link: the write replaces the link, not its target.
     fs::remove(path_);
     fs::create_symlink(victim, path_);
     tt::UserDefault::instance().setIntegerForKey("KEY_AD_COUNT", 5);
-    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_EQ(test_support::readFileBytes(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(path_));
     reloadSettings();
     EXPECT_EQ(tt::UserDefault::instance().getIntegerForKey("KEY_AD_COUNT", 4), 5);
@@ -128,8 +122,8 @@ TEST_F(SettingsFileTest, WritingAFileThroughATemporaryNameIsExclusiveAndComplete
     std::string error;
     ASSERT_TRUE(tt::writeFileAtomically(target.string(), std::string("\x89PNG\0data", 9), error))
         << error;
-    EXPECT_EQ(readFile(target), std::string("\x89PNG\0data", 9));
-    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_EQ(test_support::readFileBytes(target), std::string("\x89PNG\0data", 9));
+    EXPECT_EQ(test_support::readFileBytes(victim), "precious");
     // Only the target and what was there before: no temporary file left.
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -240,7 +234,7 @@ TEST_F(SettingsFileTest, TwoWritersAtOnceNeverLeaveAnIncompleteFile) {
         tt::UserDefault::Table table;
         std::string error;
         ++reads;
-        if (!tt::UserDefault::parse(readFile(path_), table, error)) {
+        if (!tt::UserDefault::parse(test_support::readFileBytes(path_), table, error)) {
             if (firstError.empty()) firstError = error;
             ++refused;
         }
@@ -249,7 +243,7 @@ TEST_F(SettingsFileTest, TwoWritersAtOnceNeverLeaveAnIncompleteFile) {
     EXPECT_EQ(refused, 0) << "of " << reads << " reads; first: " << firstError;
     tt::UserDefault::Table table;
     std::string error;
-    ASSERT_TRUE(tt::UserDefault::parse(readFile(path_), table, error)) << error;
+    ASSERT_TRUE(tt::UserDefault::parse(test_support::readFileBytes(path_), table, error)) << error;
     EXPECT_EQ(table["count"].number, 149);
     for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_EQ(entry.path().filename(), "settings.txt") << "left behind";

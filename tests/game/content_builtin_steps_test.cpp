@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/content/builtin_steps.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +38,6 @@ int shell(const std::string& command) {
 }
 
 bool have(const char* program) { return shell(std::string("command -v ") + program) == 0; }
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class BuiltinSteps : public ::testing::Test {
 protected:
@@ -103,7 +97,7 @@ TEST_F(BuiltinSteps, Mp3EncodedInProcessIsTheLameCommandsBytes) {
                                          dir_.string(), &error));
         EXPECT_EQ(error, "");
         ASSERT_EQ(shell("cd " + quoted(dir_.string()) + " && lame --quiet -m m -b " + c.kbps + " in.wav lame.mp3"), 0);
-        const std::string own = readAll(dir_ / "own.mp3"), lame = readAll(dir_ / "lame.mp3");
+        const std::string own = test_support::readFileBytes(dir_ / "own.mp3"), lame = test_support::readFileBytes(dir_ / "lame.mp3");
         EXPECT_GT(lame.size(), 100u);
         EXPECT_TRUE(own == lame) << own.size() << " bytes in process, " << lame.size() << " by lame";
     }
@@ -127,7 +121,7 @@ TEST_F(BuiltinSteps, Mp3DecodesToWhatWasEncoded) {
     };
     EXPECT_NEAR(rms(decoded.samples), rms(input.samples) + 10 * std::log10(double(input.samples.size()) / decoded.samples.size()), 0.5);
 
-    std::ofstream(path("half.mp3")) << readAll(dir_ / "out.mp3").substr(0, 100);
+    std::ofstream(path("half.mp3")) << test_support::readFileBytes(dir_ / "out.mp3").substr(0, 100);
     std::ofstream(path("text.mp3")) << std::string(5000, 'x');
     for (const char* broken : {"half.mp3", "text.mp3", "missing.mp3"}) {
         SCOPED_TRACE(broken);
@@ -191,7 +185,7 @@ TEST_F(BuiltinSteps, PictureRasterisedInProcessIsRsvgConvertsBytes) {
         ASSERT_EQ(shell("cd " + quoted(dir_.string()) +
                         " && rsvg-convert -w 200 -h 120 -f png -o command.png picture.svg"),
                   0);
-        const std::string own = readAll(dir_ / "own.png"), command = readAll(dir_ / "command.png");
+        const std::string own = test_support::readFileBytes(dir_ / "own.png"), command = test_support::readFileBytes(dir_ / "command.png");
         EXPECT_GT(command.size(), 100u);
         EXPECT_TRUE(own == command) << own.size() << " bytes in process, " << command.size() << " by rsvg-convert";
     }

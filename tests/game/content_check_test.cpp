@@ -19,6 +19,7 @@
 
 #include "learn/theme_catalogue.h"
 #include "learn/content_manifest.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +50,6 @@ ToolRun run(const std::string& command) {
     const int status = pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
-}
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void writeAll(const fs::path& p, const std::string& bytes) {
@@ -176,7 +170,7 @@ TEST_F(FixturePack, EachDamagedOrMissingFileIsNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path p = pathOf(c.file);
-        const std::string original = readAll(p);
+        const std::string original = test_support::readFileBytes(p);
         switch (c.fault) {
             case Fault::Remove: fs::remove(p); break;
             case Fault::Truncate: writeAll(p, original.substr(0, original.size() / 2)); break;
@@ -283,7 +277,7 @@ TEST(ContentTool, BuildIsCompleteCachedAndReproducible) {
     EXPECT_NE(r.output.find(" 0 built, " + std::to_string(files) + " unchanged"), std::string::npos) << r.output;
 
     // Every file is in the manifest with a source and a licence; the licences are shipped.
-    const std::string manifest = readAll(first / "MANIFEST.tsv");
+    const std::string manifest = test_support::readFileBytes(first / "MANIFEST.tsv");
     for (const auto& f : content::requiredContent())
         EXPECT_NE(manifest.find("\n" + f.file + "\t" + f.folder + "\t"), std::string::npos) << f.file;
     const auto built = packFiles(first);
@@ -302,7 +296,7 @@ TEST(ContentTool, BuildIsCompleteCachedAndReproducible) {
     EXPECT_EQ(packFiles(second), built);
     int differing = 0;
     for (const auto& rel : built) {
-        if (readAll(first / rel) != readAll(second / rel)) {
+        if (test_support::readFileBytes(first / rel) != test_support::readFileBytes(second / rel)) {
             ++differing;
             ADD_FAILURE() << "differs between two builds: " << rel;
             if (differing > 5) break;

@@ -26,6 +26,7 @@
 #include "services/ui_assets.h"
 #include "tools/content/builtin_steps.h"
 #include "tt/renderer.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -66,27 +67,13 @@ bool load(const fs::path& path, Picture& out) {
     return true;
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // file -> its manifest row's columns, for the English pack (the languages' overlays,
 // folders under lang/, have their own tests).
 std::map<std::string, std::vector<std::string>> manifest() {
     std::map<std::string, std::vector<std::string>> rows;
-    std::istringstream in(readAll(fs::path(kPack) / "MANIFEST.tsv"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cols;
-        std::istringstream fields(line);
-        std::string f;
-        while (std::getline(fields, f, '\t')) cols.push_back(f);
+    for (auto& cols : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (cols.size() > 1 && cols[1].rfind("lang/", 0) == 0) continue;
-        if (!cols.empty()) rows[cols[0]] = cols;
+        rows[cols[0]] = cols;
     }
     return rows;
 }
@@ -194,7 +181,7 @@ TEST_F(ContentPack, QuestionsAgreeInNumberAndArticles) {
 TEST_F(ContentPack, ArticlesFitTheirNextWord) {
     std::vector<std::string> texts;
     for (const auto& [file, row] : manifest()) texts.push_back(voiceText(row));
-    std::istringstream facts(readAll(fs::path(kSources) / "facts.tsv"));
+    std::istringstream facts(test_support::readFileBytes(fs::path(kSources) / "facts.tsv"));
     for (std::string line; std::getline(facts, line);)
         if (!line.empty() && line[0] != '#') texts.push_back(line);
     ASSERT_GT(texts.size(), 400u);
@@ -488,7 +475,7 @@ TEST_F(ContentPack, OutlinedColourNamesFitTheScreen) {
     for (const auto& entry : fs::directory_iterator(fs::path(kPack) / "lang")) {
         const fs::path own = entry.path() / "fonts" / catalogue::kFont;
         std::vector<std::string> names;
-        std::istringstream table(readAll(entry.path() / "display_names.tsv"));
+        std::istringstream table(test_support::readFileBytes(entry.path() / "display_names.tsv"));
         std::string line;
         while (std::getline(table, line)) {
             const size_t tab = line.find('\t');
@@ -556,13 +543,8 @@ TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
     };
     std::map<std::string, Range> speechOf;  // by language
     Range speech, fifth;
-    std::istringstream in(readAll(fs::path(kPack) / "MANIFEST.tsv"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> row;
-        std::istringstream fields(line);
-        for (std::string f; std::getline(fields, f, '\t');) row.push_back(f);
-        if (line.empty() || line[0] == '#' || voiceText(row).empty()) continue;
+    for (const auto& row : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+        if (voiceText(row).empty()) continue;
         const std::string language = row[1].rfind("lang/", 0) == 0 ? row[1].substr(5, row[1].find('/', 5) - 5) : "en";
         const std::string file = row[1] + "/" + row[0];
         SCOPED_TRACE(file);

@@ -18,6 +18,7 @@
 
 #include "services/ui_assets.h"
 #include "tt/json.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -36,28 +37,10 @@ const std::string kTour = std::string(TUMBLETOT_SOURCE_DIR) + "/tests/scripts/la
 const std::string kTour;
 #endif
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 std::vector<std::vector<std::string>> tsvRows(const fs::path& p) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(readAll(p));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, '\t')) fields.push_back(cell);
-        rows.push_back(fields);
-    }
-    return rows;
+    return test_support::tsvRows(test_support::readFileBytes(p));
 }
 
 // Files of an overlay, relative to it ("sound/animal/lion.mp3").
@@ -175,7 +158,7 @@ protected:
     tt::JsonValue dump(const std::string& name) const {
         tt::JsonValue root;
         std::string error;
-        EXPECT_TRUE(tt::parseJson(readAll(work_ / name), root, error)) << name << ": " << error;
+        EXPECT_TRUE(tt::parseJson(test_support::readFileBytes(work_ / name), root, error)) << name << ": " << error;
         return root;
     }
     fs::path work_;
@@ -191,7 +174,7 @@ std::string fileName(const std::string& path) { return fs::path(path).filename()
 
 TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
     const RunCase& c = GetParam();
-    ASSERT_EQ(run(), 0) << readAll(work_ / "out.txt");
+    ASSERT_EQ(run(), 0) << test_support::readFileBytes(work_ / "out.txt");
     const std::string prefix = std::string("lang/") + c.overlay + "/";
     const bool english = std::string(c.overlay).empty();
 
@@ -199,7 +182,7 @@ TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
     const std::set<std::string> unspoken = {ui::kWelcomeMusic, ui::kWinMusic, ui::kLoseMusic, ui::kClick,
                                             ui::kLevelClick};
     std::set<std::string> spoken;
-    std::istringstream lines(readAll(work_ / "trace.jsonl"));
+    std::istringstream lines(test_support::readFileBytes(work_ / "trace.jsonl"));
     std::string line;
     while (std::getline(lines, line)) {
         tt::JsonValue event;

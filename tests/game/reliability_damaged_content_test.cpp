@@ -23,6 +23,7 @@
 #include "shell/splash_scene.h"
 #include "shell/welcome_sceen.h"
 #include "support/game_fixture.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
                 case content::Kind::Image: {
                     writeImage(relative, 48, 40);
                     const fs::path path = fs::path(contentDir()) / relative;
-                    std::string bytes = readAll(path);
+                    std::string bytes = test_support::readFileBytes(path);
                     ASSERT_GT(bytes.size(), 16u) << relative;
                     writeContent(relative, bytes.substr(0, bytes.size() / 2));
                     ++images_;
@@ -70,13 +71,6 @@ protected:
                 case content::Kind::Font: ++fonts_; break;  // left out
             }
         }
-    }
-
-    static std::string readAll(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
 
     template <typename T>

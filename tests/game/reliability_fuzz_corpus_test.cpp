@@ -8,19 +8,13 @@
 #include <sstream>
 
 #include "fuzz/fuzz_checks.h"
+#include "support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kFuzzFolder = fs::path(TUMBLETOT_SOURCE_DIR) / "fuzz";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class FuzzCorpusTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -38,7 +32,7 @@ TEST_P(FuzzCorpusTest, EverySeedAndRegressionInputIsHandledSoundly) {
         if (!fs::is_directory(folder)) continue;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
-            const std::string bytes = readAll(entry.path());
+            const std::string bytes = test_support::readFileBytes(entry.path());
             ++inputs;
             EXPECT_EQ(fuzzcheck::run(target, reinterpret_cast<const uint8_t*>(bytes.data()),
                                      bytes.size()),
