@@ -94,9 +94,21 @@ std::string mapFirst(const std::string& text, bool all) {
     return out;
 }
 
+// A table of some dozens of short names; anything larger is not one.
+constexpr size_t kLargestDisplayNames = 64 * 1024;
+
 std::map<std::string, std::string> readTable(const std::string& path) {
     std::map<std::string, std::string> table;
-    std::ifstream in(path, std::ios::binary);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return table;  // no table: the catalogue's names
+    // Read as the settings file is: a FIFO or a link to a device must not hang
+    // or fill the start-up.
+    std::string bytes, error;
+    if (!tt::readSmallRegularFile(path, kLargestDisplayNames, bytes, error)) {
+        tt::warnOnce("language:names:" + path, "display names " + path + " not read: " + error);
+        return table;
+    }
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -2,6 +2,11 @@
 // the display names of the colour label.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 
 #include "autoplay/game_autoplay1.h"
@@ -11,6 +16,8 @@
 #include "services/language.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // --- Language tags --------------------------------------------------------------------
 
@@ -139,6 +146,26 @@ protected:
         return "";
     }
 };
+
+TEST_F(LanguageScene, ADisplayNameTableThatIsNoRegularFileIsRefusedAtOnce) {
+    const fs::path table = fs::path(contentDir()) / "lang/es/display_names.tsv";
+    const struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); }},
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", table); }},
+        {"too large", [&] { std::ofstream(table) << std::string(100 * 1024, '#') << "\nred\trojo\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(table);
+        c.plant();
+        ASSERT_TRUE(language::use("es"));  // the overlay itself is still used
+        EXPECT_EQ(language::displayed("red", "RED"), "RED");
+        language::reset();
+    }
+}
 
 TEST_F(LanguageScene, UseInstallsTheOverlayAndUnknownCodesLeaveEnglish) {
     EXPECT_FALSE(language::use("de"));
