@@ -187,7 +187,11 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
         }
     }
     if (broken_.count(path) || refuseBeforeDecoding(path)) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The file is opened and closed here: the mixer's loader leaks the stream it
+    // was handed for some malformed headers ("RIRFFDI\x03") when told to close it.
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+    if (stream) SDL_RWclose(stream);
     if (!chunk) {
         broken_.insert(path);
         // Same key as the engine's own report, so the file is named once, with the reason.
