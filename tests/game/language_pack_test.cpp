@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "services/language.h"
 #include "services/ui_assets.h"
 #include "tt/json.h"
 #include "support/file_text.h"
@@ -86,7 +87,7 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
         }
         // Every overlay file replaces a file of the English pack, in the same folder.
         for (const auto& f : files)
-            if (f != "display_names.tsv")
+            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile)
                 EXPECT_TRUE(fs::is_regular_file(fs::path(kPack) / f)) << code << ": " << f << " has no English file";
     }
 }
