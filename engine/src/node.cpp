@@ -572,8 +572,8 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 bool Sprite::initWithFile(const std::string& file) {
     file_ = file;
     lookedUpAt_ = FileUtils::instance().arrivals();
-    texture_ = file.empty() ? nullptr : TextureCache::instance().image(file);
-    path_ = texture_ ? FileUtils::instance().fullPathForFilename(file) : std::string();
+    path_.clear();
+    texture_ = file.empty() ? nullptr : TextureCache::instance().image(file, &path_);
     contentSize_ = texture_ ? Size(static_cast<float>(texture_->width()),
                                    static_cast<float>(texture_->height()))
                             : Size(0, 0);
@@ -666,6 +666,8 @@ TextDirection Label::textDirection() { return textScriptState().direction; }
 
 void Label::rasterise() {
     texture_.reset();
+    script_ = textScript();
+    direction_ = textDirection();
     lookedUpAt_ = FileUtils::instance().arrivals();
     RenderDevice* device = Director::getInstance()->getRenderDevice();
     if (device && !text_.empty()) {
@@ -675,12 +677,18 @@ void Label::rasterise() {
         } else {
             int wrap = dimensions_.width > 0 ? static_cast<int>(dimensions_.width) : 0;
             TextStyle style;
-            style.script = script_ = textScript();
-            style.direction = direction_ = textDirection();
+            style.script = script_;
+            style.direction = direction_;
             style.outline = outline_;
             style.outlineColor = outlineColor_;
             style.fill = Color4B(color_.r, color_.g, color_.b, 255);
             texture_ = device->renderText(path, fontSize_, text_, wrap, style);
+            if (!texture_) {
+                // A damaged overlay font gives way to the pack's own.
+                const auto all = FileUtils::instance().allPathsForFilename(font_);
+                for (size_t i = 1; i < all.size() && !texture_; ++i)
+                    texture_ = device->renderText(all[i], fontSize_, text_, wrap, style);
+            }
         }
     }
     float w = texture_ ? static_cast<float>(texture_->width()) : 0;

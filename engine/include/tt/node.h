@@ -324,6 +324,10 @@ public:
     static void setTextScript(const std::string& script, TextDirection direction);
     static const std::string& textScript();
     static TextDirection textDirection();
+    // What the text was last shaped and ringed with.
+    const std::string& shapedScript() const { return script_; }
+    TextDirection shapedDirection() const { return direction_; }
+    int outline() const { return outline_; }
     void onEnter() override;
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
