@@ -1,6 +1,6 @@
 #include "autoplay/game_autoplay1.h"
 
-#include "learn/item_colour.h"
+#include "catalogue/item_colour.h"
 #include "services/colour_label.h"
 #include "services/common.h"
 #include "services/language.h"
@@ -123,7 +123,7 @@ void GameAutoplay1::playItemSound(int itemNumber) {
 
 void GameAutoplay1::showItem(int itemNumber) {
     if (isColour()) {
-        const tt::Color3B c = learn::colourOf(itemNumber);
+        const tt::Color3B c = catalogue::colourOf(itemNumber);
         colorLabel->setString(
             language::displayed(theme_->nameOf(itemNumber), theme_->autoplayNames.at(itemNumber - 1)));
         colorSwatch->setColor(c);

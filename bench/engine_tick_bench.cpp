@@ -49,8 +49,8 @@ public:
                                         const TextStyle&) override {
         return nullptr;
     }
-    int targetWidth() const override { return 768; }
-    int targetHeight() const override { return 1024; }
+    int targetWidth() const override { return tt::kDesignWidth; }
+    int targetHeight() const override { return tt::kDesignHeight; }
     void beginFrame(Color4B) override {}
     void drawTriangles(const Texture*, const Vertex*, int vertexCount, const int*, int) override {
         vertices += vertexCount;

@@ -1,4 +1,4 @@
-#include "headless/measuring_render_device.h"
+#include "support/measuring_render_device.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-namespace tt_headless {
+namespace tt_test {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool MeasuringRenderDevice::saveScreenshot(const std::string& path, std::string&
     return false;
 }
 
-}  // namespace tt_headless
+}  // namespace tt_test
