@@ -113,20 +113,13 @@ void Session::pace() {
     }
 }
 
-void Session::touchDown(tt::Vec2 point) {
-    touching_ = true;
-    tt::Director::getInstance()->touchBegan(0, point);
-}
-
-void Session::touchMove(tt::Vec2 point) {
-    if (touching_) tt::Director::getInstance()->touchMoved(0, point);
-}
-
-void Session::touchUp(tt::Vec2 point) {
-    if (!touching_) return;
-    touching_ = false;
-    tt::Director::getInstance()->touchEnded(0, point);
-}
+// One finger, already chosen by the frontend (frontend/one_finger.h); a
+// script's lone finger needs no choosing.
+void Session::touchDown(tt::Vec2 point) { tt::Director::getInstance()->touchBegan(0, point); }
+void Session::touchMove(tt::Vec2 point) { tt::Director::getInstance()->touchMoved(0, point); }
+void Session::touchUp(tt::Vec2 point) { tt::Director::getInstance()->touchEnded(0, point); }
+void Session::touchCancel(tt::Vec2 point) { tt::Director::getInstance()->touchCancelled(0, point); }
+void Session::scroll(tt::Vec2 point, tt::Vec2 delta) { tt::Director::getInstance()->scroll(point, delta); }
 
 void Session::keyRelease(int code) { tt::Director::getInstance()->keyReleased(code); }
 

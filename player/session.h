@@ -39,6 +39,8 @@ public:
     bool finished() const override;
 
     // EventSink (window events); the touch calls above serve both.
+    void touchCancel(tt::Vec2 point) override;
+    void scroll(tt::Vec2 point, tt::Vec2 delta) override;
     void keyReleased(int code) override { keyRelease(code); }
     void background() override { enterBackground(); }
     void foreground() override { enterForeground(); }
@@ -51,7 +53,6 @@ private:
     Options options_;
     std::unique_ptr<std::ostream> silent_;
     std::unique_ptr<tt::HostBridge> host_;
-    bool touching_ = false;
     bool closed_ = false;
     double nextFrameAt_ = 0;
 };

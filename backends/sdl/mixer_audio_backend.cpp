@@ -287,6 +287,13 @@ void MixerAudioBackend::resumeAll() {
     if (open_) Mix_Resume(-1);
 }
 
+void MixerAudioBackend::suspend(bool suspended) {
+    // Mix_OpenAudio's device is SDL's first, which the plain calls address.
+    if (open_) SDL_PauseAudio(suspended ? 1 : 0);
+}
+
+bool MixerAudioBackend::deviceSilent() const { return open_ && SDL_GetAudioStatus() == SDL_AUDIO_PAUSED; }
+
 void MixerAudioBackend::update() {
     for (int channel = 0; channel < channels_; ++channel) {
         if (gChannelFinished[static_cast<size_t>(channel)].exchange(false) && !Mix_Playing(channel)) {

@@ -38,6 +38,13 @@ public:
     void resumeAll() override;
     void update() override;
 
+    // The platform's silence (a hidden window): the whole device stops where it
+    // is, music and sounds alike, and goes on from there; the game's own
+    // pause and resume of sounds are untouched by it.
+    void suspend(bool suspended);
+    // The device is open and not producing sound (suspended).
+    bool deviceSilent() const;
+
     bool isOpen() const { return open_; }
     const std::string& driverName() const { return driver_; }
     bool isPlaying(int id) const;

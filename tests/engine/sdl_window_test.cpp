@@ -39,6 +39,12 @@ struct RecordingSink : tt_frontend::EventSink {
     void touchDown(Vec2 p) override { add("down", p); }
     void touchMove(Vec2 p) override { add("move", p); }
     void touchUp(Vec2 p) override { add("up", p); }
+    void touchCancel(Vec2 p) override { add("cancel", p); }
+    void scroll(Vec2 p, Vec2 delta) override {
+        add("scroll", p);
+        deltas.push_back(delta);
+    }
+    std::vector<Vec2> deltas;
     void keyReleased(int code) override { log.push_back("key " + std::to_string(code)); }
     void background() override { log.push_back("background"); }
     void foreground() override { log.push_back("foreground"); }
@@ -354,20 +360,22 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
          },
          {},
          {}},
-        {"a second finger waits until the first is lifted",
+        {"a resting finger gives way to the next one and is cancelled",
          [&] {
              finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f);
              finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f);
              finger(SDL_FINGERMOTION, 2, 0.2f, 0.2f);
-             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);
+             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);  // the resting one is nothing now
              finger(SDL_FINGERUP, 2, 0.2f, 0.2f);
-             mouse(SDL_MOUSEBUTTONDOWN, 1, 1);  // the mouse too
              finger(SDL_FINGERUP, 1, 0.75f, 0.5f);
              finger(SDL_FINGERDOWN, 2, 0.25f, 1.0f);
+             mouse(SDL_MOUSEBUTTONDOWN, 1, 1);  // the mouse takes over from a touch too
              finger(SDL_FINGERUP, 2, 0.25f, 1.0f);
+             mouse(SDL_MOUSEBUTTONUP, 2, 2);
          },
-         {"down", "move", "up", "down", "up"},
-         {{384, 768}, {384, 512}, {576, 512}, {192, 0}, {192, 0}}},
+         {"down", "cancel", "down", "move", "up", "down", "cancel", "down", "up"},
+         {{384, 768}, {384, 768}, {76.8f, 921.6f}, {153.6f, 819.2f}, {153.6f, 819.2f}, {192, 0}, {192, 0},
+          {1, 1023}, {2, 1022}}},
         {"a release lost outside the window ends the touch",
          [&] {
              mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
@@ -440,7 +448,7 @@ TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
     };
     const Case cases[] = {
         {600, 600, {0, 896}, {768, 768}},     // wider than 3:4: top and bottom cropped
-        {300, 800, {192, 1024}, {384, 1024}}, // narrower: the sides cropped
+        {450, 800, {96, 1024}, {576, 1024}},  // 9:16, the narrowest cover: the sides cropped
         {384, 512, {0, 1024}, {768, 1024}},   // the design shape at half size
     };
     for (const Case& c : cases) {
@@ -593,6 +601,68 @@ TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene)
         auto scene = tt::Scene::create();
         scene->setLaidOutSideways(step.sideways);
         tt::Director::getInstance()->runWithScene(scene);
+        RecordingSink sink;
+        step.events();
+        frontend->pollEvents(sink);
+        EXPECT_EQ(sink.log, step.log);
+        if (!sink.points.empty()) {
+            EXPECT_NEAR(sink.points[0].x, step.first.x, 1.5f);
+            EXPECT_NEAR(sink.points[0].y, step.first.y, 1.5f);
+        }
+    }
+    tt::Director::reset();
+}
+
+TEST_F(SdlWindowTest, ATallWindowIgnoresTouchesOnTheBandsAboveAndBelow) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    SDL_SetWindowSize(frontend->window(), 412, 915);
+    settle(*frontend);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(frontend->window(), &windowW, &windowH);
+    if (windowW != 412 || windowH != 915) GTEST_SKIP() << "the window manager kept another size";
+    EXPECT_NEAR(view_->getVisibleSize().width, 576, 0.5);
+    EXPECT_NEAR(view_->getVisibleSize().height, 1024, 0.5);
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    auto click = [&](int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            push(e);
+        }
+    };
+    auto fingerDown = [&](float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = windowId;
+        push(e);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> events;
+        std::vector<std::string> log;
+        Vec2 first;
+    };
+    // The design area spans y 91.3..823.7 at a scale of 412/576, x 96..672 in design units.
+    const Step steps[] = {
+        {"top band", [&] { click(200, 40); }, {}, {}},
+        {"bottom band", [&] { click(200, 900); }, {}, {}},
+        {"finger on the top band", [&] { fingerDown(0.5f, 0.02f); }, {}, {}},
+        {"left edge of the design area", [&] { click(0, 457); }, {"down", "up"}, Vec2(96, 512.7f)},
+        {"just inside the top", [&] { click(411, 95); }, {"down", "up"}, Vec2(670.6f, 1018.7f)},
+    };
+    auto scene = tt::Scene::create();
+    tt::Director::getInstance()->runWithScene(scene);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
         RecordingSink sink;
         step.events();
         frontend->pollEvents(sink);
