@@ -85,6 +85,7 @@ private:
 
     Limits limits_;
     bool open_ = false;
+    SDL_AudioDeviceID device_ = 0;  // the mixer's device (0: not known, and then never suspended)
     std::string driver_;
     int channels_ = 0;
     std::map<int, int> idToChannel_;

@@ -219,9 +219,7 @@ void WindowFrontend::goForeground(tt_frontend::EventSink& sink) {
 
 void WindowFrontend::wheel(const SDL_MouseWheelEvent& event, tt_frontend::EventSink& sink) {
     if (event.which == SDL_TOUCH_MOUSEID) return;
-    int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
-    const tt::Vec2 pixels = windowToPixels(static_cast<float>(x), static_cast<float>(y));
+    const tt::Vec2 pixels = windowToPixels(static_cast<float>(event.mouseX), static_cast<float>(event.mouseY));
     if (!showsDesign(pixels)) return;
     // A touchpad reports fractions of a notch; turning the wheel towards you
     // (negative y) shows what lies below, as a finger moving up does.

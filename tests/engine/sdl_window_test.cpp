@@ -320,6 +320,20 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
         e.tfinger.windowID = windowId;
         push(e);
     };
+    auto wheel = [&](int x, int y, float dx, float dy, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = windowId;
+        e.wheel.which = which;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        e.wheel.preciseX = dx;
+        e.wheel.preciseY = dy;
+        e.wheel.x = static_cast<Sint32>(dx);
+        e.wheel.y = static_cast<Sint32>(dy);
+        e.wheel.direction = direction;
+        push(e);
+    };
     auto keyUp = [&](SDL_Keycode key) {
         SDL_Event e{};
         e.type = SDL_KEYUP;
@@ -340,6 +354,7 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
         std::function<void()> events;
         std::vector<std::string> log;
         std::vector<Vec2> points;
+        std::vector<Vec2> deltas = {};  // of the scrolls
     };
     const std::vector<Case> cases = {
         {"left button is a finger; y goes up in design units",
@@ -386,6 +401,19 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
          },
          {"down", "up", "down", "up", "down", "up"},
          {{100, 924}, {200, 924}, {300, 924}, {300, 924}, {400, 924}, {400, 924}}},
+        // A notch is 64 design units; turned towards the player (negative y) it
+        // moves the content up, as a finger moving up does, showing what lies below.
+        {"the wheel scrolls where the mouse is, as a drag would",
+         [&] {
+             wheel(100, 200, 0, -1);
+             wheel(100, 200, 0, 0.5f);                           // a touchpad's half notch
+             wheel(100, 200, 0, 1, SDL_MOUSEWHEEL_FLIPPED);      // "natural" scrolling
+             wheel(100, 200, 0, 1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID);  // made from a touch: nothing
+             wheel(100, 200, 0, 0);                              // nothing
+         },
+         {"scroll", "scroll", "scroll"},
+         {{100, 824}, {100, 824}, {100, 824}},
+         {{0, 64}, {0, -32}, {0, 64}}},
         {"Escape, Backspace and Back are the Back key; others keep their code",
          [&] {
              keyUp(SDLK_ESCAPE);
@@ -421,6 +449,11 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
         c.events();
         EXPECT_TRUE(frontend->pollEvents(sink));
         EXPECT_EQ(sink.log, c.log);
+        ASSERT_EQ(sink.deltas.size(), c.deltas.size());
+        for (size_t i = 0; i < c.deltas.size(); ++i) {
+            EXPECT_NEAR(sink.deltas[i].x, c.deltas[i].x, 0.01) << i;
+            EXPECT_NEAR(sink.deltas[i].y, c.deltas[i].y, 0.01) << i;
+        }
         ASSERT_EQ(sink.points.size(), c.points.size());
         for (size_t i = 0; i < c.points.size(); ++i) {
             EXPECT_NEAR(sink.points[i].x, c.points[i].x, 0.01) << i;
@@ -436,6 +469,41 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     EXPECT_FALSE(frontend->pollEvents(closing));
     EXPECT_EQ(closing.log, std::vector<std::string>{"quit"});
+}
+
+TEST_F(SdlWindowTest, AMinimisedOrHiddenWindowIsSilentUntilItIsBack) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    auto* mixer = dynamic_cast<tt_sdl::MixerAudioBackend*>(&frontend->audio());
+    ASSERT_NE(mixer, nullptr);
+    if (!mixer->isOpen()) GTEST_SKIP() << "no sound device, not even the dummy one";
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = what;
+        push(e);
+    };
+    struct Step {
+        Uint8 event;
+        bool silent;
+        const char* lifecycle;  // what the game is told, if anything
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, true, "background"}, {SDL_WINDOWEVENT_RESTORED, false, "foreground"},
+        {SDL_WINDOWEVENT_HIDDEN, true, "background"},    {SDL_WINDOWEVENT_MINIMIZED, true, nullptr},
+        {SDL_WINDOWEVENT_SHOWN, false, "foreground"},    {SDL_WINDOWEVENT_RESTORED, false, nullptr},
+    };
+    EXPECT_FALSE(mixer->deviceSilent());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.event));
+        RecordingSink sink;
+        windowEvent(step.event);
+        frontend->pollEvents(sink);
+        EXPECT_EQ(mixer->deviceSilent(), step.silent);
+        EXPECT_EQ(sink.log, step.lifecycle ? std::vector<std::string>{step.lifecycle} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
