@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontend/frontend.h"
+#include "frontend/one_finger.h"
 #include "player/options.h"
 #include "player/script_runner.h"
 
@@ -50,6 +51,11 @@ private:
     void pace();
 
     tt_frontend::Frontend& frontend_;
+    // A script's `down` before the last one's `up` is another finger: the
+    // resting one gives way, as on a touch screen. Window events arrive
+    // already one finger, which this leaves as they are.
+    tt_frontend::OneFinger fingers_;
+    tt_frontend::OneFinger::Pointer lastFinger_ = 0;
     Options options_;
     std::unique_ptr<std::ostream> silent_;
     std::unique_ptr<tt::HostBridge> host_;

@@ -34,6 +34,12 @@ void OneFinger::liftAny(std::vector<FingerEvent>& out) {
     if (down_) up(pointer_, last_, out);
 }
 
+void OneFinger::cancel(Pointer pointer, std::vector<FingerEvent>& out) {
+    if (!down_ || pointer != pointer_) return;
+    down_ = false;
+    out.push_back({FingerEvent::Kind::Cancel, last_});
+}
+
 void deliver(const std::vector<FingerEvent>& events, EventSink& sink) {
     for (const FingerEvent& event : events) {
         switch (event.kind) {

@@ -35,6 +35,8 @@ public:
     void lift(Pointer pointer, std::vector<FingerEvent>& out);
     // The platform hides the game: whatever finger is down is lifted where it last was.
     void liftAny(std::vector<FingerEvent>& out);
+    // The pointer's touch is cancelled where it last was (no tap).
+    void cancel(Pointer pointer, std::vector<FingerEvent>& out);
 
     bool down() const { return down_; }
     Pointer pointer() const { return pointer_; }

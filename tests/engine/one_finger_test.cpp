@@ -14,7 +14,7 @@ using tt_frontend::FingerEvent;
 using tt_frontend::OneFinger;
 
 struct Step {
-    enum { Down, Move, Up, Lift, LiftAny } what;
+    enum { Down, Move, Up, Lift, LiftAny, Cancel } what;
     OneFinger::Pointer pointer;
     float x = 0, y = 0;
 };
@@ -68,6 +68,10 @@ TEST(OneFinger, ARestingFingerGivesWayAndIsCancelledNotLifted) {
          true},
         {"hiding lifts the finger once", {{Step::Down, 4, 2, 2}, {Step::LiftAny, 0}, {Step::LiftAny, 0}},
          "down 2,2, up 2,2", false},
+        {"a cancel is once, for the finger only, and taps nothing",
+         {{Step::Down, 4, 2, 2}, {Step::Move, 4, 3, 3}, {Step::Cancel, 5}, {Step::Cancel, 4}, {Step::Cancel, 4},
+          {Step::Up, 4, 3, 3}},
+         "down 2,2, move 3,3, cancel 3,3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +85,7 @@ TEST(OneFinger, ARestingFingerGivesWayAndIsCancelledNotLifted) {
                 case Step::Up: finger.up(s.pointer, p, seen); break;
                 case Step::Lift: finger.lift(s.pointer, seen); break;
                 case Step::LiftAny: finger.liftAny(seen); break;
+                case Step::Cancel: finger.cancel(s.pointer, seen); break;
             }
         }
         EXPECT_EQ(text(seen), c.seen);

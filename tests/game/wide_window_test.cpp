@@ -3,6 +3,7 @@
 // opening the alphabet, and its slide show turned upright to fill the window.
 // And in a phone's tall window (412x915): the 9:16 part of the design area
 // across the width, between bands above and below, every button on screen.
+// And the player's one-finger rule: a script's second `down` is a new finger.
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -183,6 +184,24 @@ TEST_F(WideWindowTest, TheAlphabetIconAtItsDesignPositionOpensTheAlphabetAndItsS
         EXPECT_TRUE(near(s.at(2, 2), kBackground)) << "no bands: the show fills the window";
         EXPECT_TRUE(near(s.at(1021, 765), kBackground));
     }
+}
+
+TEST_F(WideWindowTest, AScriptsSecondDownIsAnotherFingerAndTheRestingOneTapsNothing) {
+    play("wait 4\n"
+         "down 230.4 818.176\n"  // a palm resting on the alphabet icon
+         "wait 0.5\n"
+         "down 537.6 818.176\n"  // a finger on the icon beside it
+         "up 537.6 818.176\n"
+         "up 230.4 818.176\n"    // the palm lifts: it was cancelled, so nothing
+         "wait 1\n",
+         "768x1024");
+    const std::vector<std::string> seen = scenes();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1], "HomeLayer");
+    EXPECT_EQ(seen[2], "GameQuiz1") << "the second icon opened, not the first";
+    const std::string trace = test_support::readFileBytes(out / "trace.jsonl");
+    EXPECT_EQ(trace.find("Game tag 1\""), std::string::npos);
+    EXPECT_NE(trace.find("Game tag 2\""), std::string::npos);
 }
 
 // 412x915: the design area at 412/576 from x = -68.7, y = 91.3 (design x 96..672 on screen).
