@@ -24,6 +24,12 @@
 
 namespace tt {
 
+// The design area: the units every scene is laid out in (portrait), the
+// default window's size and the size of a full-screen picture.
+inline constexpr int kDesignWidth = 768;
+inline constexpr int kDesignHeight = 1024;
+inline constexpr Size kDesignSize{kDesignWidth, kDesignHeight};
+
 enum class ResolutionPolicy { NO_BORDER, SHOW_ALL, EXACT_FIT };
 
 // The narrowest shape the design area is cropped to (width over height); a
