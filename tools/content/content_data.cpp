@@ -137,6 +137,13 @@ ContentData::ContentData(const std::string& dir) {
     }
 }
 
+int weekdayIndex(const std::string& name) {
+    static const char* const days[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    for (int i = 0; i < 7; ++i)
+        if (name == days[i]) return i;
+    return -1;
+}
+
 std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
     namespace fs = std::filesystem;
     std::vector<LanguageInfo> out;
@@ -157,6 +164,11 @@ std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
             else if (key == "voice") info.voice = value;
             else if (key == "engine") info.engine = value;
             else if (key == "font") info.font = value;
+            else if (key == "sameasenglish") continue;  // for check_lang.sh only
+            else if (key == "firstday") {
+                info.firstDay = weekdayIndex(value);
+                if (info.firstDay < 0) throw std::runtime_error(where + ": firstday must be sun ... sat, not " + value);
+            }
             else if (key == "rate") {
                 try {
                     info.rate = std::stoi(value);

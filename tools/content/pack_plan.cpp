@@ -133,7 +133,7 @@ bool carriesWords(const content::RequiredFile& f) {
     }
     if (f.role == "ui")
         return f.file == ui::kWelcomeBackground || f.file == ui::kMakerLogo || f.file == ui::kLoadingText ||
-               f.file == ui::kPopupBackground || f.file == ui::kEffectsOn || f.file == ui::kEffectsOff ||
+               f.file == ui::kPopupBackground || f.file == ui::kPlaceholder || f.file == ui::kEffectsOn || f.file == ui::kEffectsOff ||
                f.file == ui::kMusicOn || f.file == ui::kMusicOff;
     if (f.role.rfind("home icon", 0) == 0 || f.role == "info picture") return true;
     if (f.role == "quiz picture") return false;
@@ -282,11 +282,24 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
     std::map<std::string, std::string> families = {{kRoundFont, sources_.roundFont},
                                                    {kMarkerFont, sources_.markerFont}};
     if (!languageFont_.empty() && carriesWords(f)) {
-        // The language's script first; the round font for anything it lacks.
+        // A text the round font can draw whole ("quorvex", "ABC", "123") keeps it, as
+        // every other language shows it (and as fit() measured it); any other text takes
+        // the language's script first and the round font for anything it lacks.
         const std::string from = std::string("font-family=\"") + kRoundFont + "\"";
         const std::string to = "font-family=\"" + language_->font + ", " + kRoundFont + "\"";
-        for (size_t at = picture.find(from); at != std::string::npos; at = picture.find(from, at + to.size()))
-            picture.replace(at, from.size(), to);
+        for (size_t at = picture.find("<text"); at != std::string::npos; at = picture.find("<text", at + 1)) {
+            const size_t open = picture.find('>', at), close = picture.find("</text>", at);
+            if (open == std::string::npos || close == std::string::npos) break;
+            std::string inner;  // the words, without the tspans around some letters
+            for (size_t i = open + 1, tag = 0; i < close; ++i) {
+                if (picture[i] == '<') tag = 1;
+                else if (picture[i] == '>') tag = 0;
+                else if (!tag) inner += picture[i];
+            }
+            const size_t family = picture.find(from, at);
+            if (family == std::string::npos || family > open || measure_->holds(inner)) continue;
+            picture.replace(family, from.size(), to);
+        }
         families[language_->font] = languageFont_;
     }
     const std::string lacking = missingGlyphs(picture, families);
@@ -524,12 +537,16 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
                          kRoundFont, 700));
         }
     } else {
-        // Where the day lies in the week: seven circles from Sunday, this one lit.
-        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), item);
+        // Where the day lies in the week: seven circles from the language's first
+        // weekday (Sunday in English, Monday in most of Europe), this one lit.
+        const int first = language_ ? language_->firstDay : 0;
+        const int place0 = (item - 1 - first + 7) % 7;
+        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), place0 + 1);
         svg.add(text(kBigPicture.w / 2.0, 170, fit(place, 30, kBigPicture.w - 30), escapeXml(place), "#5A5A5A"));
-        for (int d = 1; d <= 7; ++d) {
+        for (int slot = 1; slot <= 7; ++slot) {
+            const int d = (first + slot - 1) % 7 + 1;  // the catalogue's day (1 = Sunday) in this slot
             bool lit = d == item;
-            double x = kBigPicture.w / 2.0 + (d - 4) * 46, y = 248;  // clear of the card's border
+            double x = kBigPicture.w / 2.0 + (slot - 4) * 46, y = 248;  // clear of the card's border
             svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 23 : 20) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
