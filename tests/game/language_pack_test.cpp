@@ -77,10 +77,11 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
     EXPECT_GT(reference.size(), 300u);  // voices and pictures, not a stub
     for (const auto& code : codes) {
         const auto files = overlayFiles(lang / code);
+        // A script of its own may bring its label font; nothing else may differ.
         for (const auto& f : reference)
-            EXPECT_TRUE(files.count(f)) << code << " lacks " << f << " (" << codes.front() << " has it)";
+            if (f != "fonts/Marker Felt.ttf")
+                EXPECT_TRUE(files.count(f)) << code << " lacks " << f << " (" << codes.front() << " has it)";
         for (const auto& f : files) {
-            // A script of its own may bring its label font; nothing else may differ.
             if (f == "fonts/Marker Felt.ttf") continue;
             EXPECT_TRUE(reference.count(f)) << code << " has " << f << " (" << codes.front() << " lacks it)";
         }

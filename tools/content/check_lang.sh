@@ -33,7 +33,7 @@ check_file() {
       if (kind == "items") { want = 6; header = "#theme\titem\tspoken\tcaption\tprompt\tart" }
       if (kind == "facts") { want = 6; header = "#theme\titem\ttitle\tfact1\tfact2\tfact3" }
       if (kind == "themes") { want = 3; header = "#theme\tlabel\tquizlabel" }
-      if (kind == "phrases") { want = 2; header = "" }
+      if (kind == "phrases") { want = 2; header = ""; expect["more"] = 1 }  # optional: the info cards cue
       if (kind == "language") {
         want = 2; header = ""
         split("name voice engine firstday", req, " "); for (i in req) { expect[req[i]] = 1; required[req[i]] = 1 }

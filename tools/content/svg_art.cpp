@@ -32,7 +32,9 @@ long codePoint(const std::string& s, size_t at, size_t n) {
 bool isMark(long c) {
     return (c >= 0x300 && c <= 0x36F) ||                              // combining accents
            (c >= 0x900 && c <= 0x903) || (c >= 0x93A && c <= 0x94F) ||  // Devanagari signs, virama
-           (c >= 0x951 && c <= 0x957) || (c >= 0x962 && c <= 0x963) || c == 0x200C || c == 0x200D;
+           (c >= 0x951 && c <= 0x957) || (c >= 0x962 && c <= 0x963) ||
+           (c >= 0x981 && c <= 0x983) || c == 0x9BC || (c >= 0x9BE && c <= 0x9CD) ||  // Bengali signs, virama
+           c == 0x9D7 || (c >= 0x9E2 && c <= 0x9E3) || c == 0x200C || c == 0x200D;
 }
 
 std::string unescapeXml(const std::string& t) {
@@ -76,7 +78,7 @@ size_t clusterLength(const std::string& s, size_t at) {
         const size_t n = utf8Length(s, end);
         const long c = codePoint(s, end, n);
         // A mark joins the letter before it; after a virama the next consonant joins too.
-        if (!isMark(c) && previous != 0x94D) break;
+        if (!isMark(c) && previous != 0x94D && previous != 0x9CD) break;
         previous = c;
         end += n;
     }
