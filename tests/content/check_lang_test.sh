@@ -74,6 +74,7 @@ cases=(
   "phrase left in English|sed -i 's/¡Muy bien!/Well done!/' lang/xx/phrases.tsv|praise: \"Well done!\" is the English text"
   "the listed word is another one|sed -i 's/${T}rojo${T}¿/${T}red${T}¿/' lang/xx/items.tsv; printf 'sameasenglish${T}kiwi,redo\\n' >>lang/xx/language.tsv|\"red\" is the English text"
   "Latin letters in a script without them|sed -i 's/^name${T}Español/name${T}हिन्दी/; s/${T}Dos\.${T}/${T}दो okra.${T}/' lang/xx/language.tsv lang/xx/facts.tsv|Latin letters in \"दो okra.\""
+  "another letter in a script without Latin|sed -i 's/^name${T}Español/name${T}中文/; s/A de abeja/A，蜜蜂/; s/¿Dónde está la letra A?/字母B在哪里？/' lang/xx/language.tsv lang/xx/items.tsv|Latin letters in \"字母B在哪里？\""
   "file missing|rm lang/xx/facts.tsv|lang/xx/facts.tsv: missing"
   "misnamed file|mv lang/xx/facts.tsv lang/xx/fact.tsv|fact.tsv: not a language file"
   "empty file|: >lang/xx/themes.tsv|lang/xx/themes.tsv: empty"

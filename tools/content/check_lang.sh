@@ -24,8 +24,15 @@ check_file() {
     # A text left in English: in a language written without Latin letters any Latin
     # letter; otherwise a text equal to the English one, unless the language lists it
     # as its own word too (sameasenglish in language.tsv: "Tiger", "kiwi", "Nov").
-    function english_left(text, en,   t) {
-      if (nolatin) { t = text; gsub(/%d/, "", t); return t ~ /[A-Za-z]/ ? "Latin letters in \"" text "\"" : "" }
+    # There the alphabet theme may name its own letter ("字母B在哪里？"), and the
+    # sameasenglish list holds the Latin words the language writes too ("C" of 维生素C).
+    function english_left(text, en, letter,   t, i) {
+      if (nolatin) {
+        t = tolower(text); gsub(/%d/, "", t)
+        if (letter != "") gsub(letter, "", t)
+        for (i = 1; i <= nwords; ++i) if (words[i] != "") gsub(words[i], "", t)
+        return t ~ /[a-z]/ ? "Latin letters in \"" text "\"" : ""
+      }
       if (en == "" || length(text) <= 1 || tolower(text) != tolower(en) || (("," tolower(text) ",") in allowed)) return ""
       return "\"" text "\" is the English text (list it under sameasenglish in language.tsv if the language says it so)"
     }
@@ -39,8 +46,8 @@ check_file() {
         split("name voice engine firstday", req, " "); for (i in req) { expect[req[i]] = 1; required[req[i]] = 1 }
         expect["rate"] = 1; expect["font"] = 1; expect["sameasenglish"] = 1
       }
-      n = split(tolower(same), words, ",")
-      for (i = 1; i <= n; ++i) allowed["," words[i] ","] = 1
+      nwords = split(tolower(same), words, ",")
+      for (i = 1; i <= nwords; ++i) allowed["," words[i] ","] = 1
     }
     # The English reference: its keys are the keys every language must have.
     FNR == NR {
@@ -75,8 +82,9 @@ check_file() {
         for (i = (kind == "items" || kind == "facts") ? 3 : 2; i <= (kind == "items" ? 5 : NF); ++i) {
           if ($i == "") continue
           # The spoken word is compared with the English caption too ("lion" says "lion").
-          msg = english_left($i, en[key, i])
-          if (msg == "" && kind == "items" && i == 3) msg = english_left($i, en[key, 4])
+          letter = (kind == "items" && $1 == "alphabet" && $2 ~ /^[a-z]$/) ? $2 : ""
+          msg = english_left($i, en[key, i], letter)
+          if (msg == "" && kind == "items" && i == 3) msg = english_left($i, en[key, 4], letter)
           if (msg != "" && !((FNR, $i) in told)) { fault(shown ": " msg); told[FNR, $i] = 1 }
         }
       if (kind == "language" && $1 == "firstday" && $2 !~ /^(sun|mon|tue|wed|thu|fri|sat)$/)

@@ -256,6 +256,18 @@ std::string ContentData::phrase(const std::string& key, const std::string& engli
     return it->second;
 }
 
+std::string ContentData::allText() const {
+    std::string out;
+    for (const auto& [key, d] : items_) out += d.spoken + "\n" + d.caption + "\n" + d.prompt + "\n";
+    for (const auto& [key, f] : facts_) {
+        out += f.title + "\n";
+        for (const auto& line : f.lines) out += line + "\n";
+    }
+    for (const auto& [key, look] : looks_) out += look.label + "\n" + look.quizLabel + "\n";
+    for (const auto& [key, text] : phrases_) out += text + "\n";
+    return out;
+}
+
 const ItemData* ContentData::item(const std::string& key, const std::string& name) const {
     auto it = items_.find({key, name});
     return it == items_.end() ? nullptr : &it->second;

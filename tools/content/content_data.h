@@ -81,6 +81,10 @@ public:
         return it == phrases_.end() ? std::string() : it->second;
     }
 
+    // Every word the pack draws or says (items, facts, home captions, phrases), one
+    // text a line: what a font subset for the language must hold.
+    std::string allText() const;
+
     const ItemData* item(const std::string& themeKey, const std::string& name) const;
     const Facts* facts(const std::string& themeKey, const std::string& name) const;
     const ThemeLook* look(const std::string& themeKey) const;

@@ -230,12 +230,50 @@ double Planner::fit(const std::string& s, double size, double maxWidth) const {
     return w > maxWidth ? std::floor(size * maxWidth / w) : size;
 }
 
+namespace {
+
+// Han, kana and the full-width forms: scripts written without spaces, where a line
+// may break between any two characters.
+bool breaksAnywhere(long c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Closing punctuation never starts a line (，。！？、：；」）).
+bool closesLine(long c) {
+    return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F || c == 0xFF1A || c == 0xFF1B ||
+           c == 0x300D || c == 0xFF09 || c == 0x201D;
+}
+
+// The text's breakable pieces and whether a space joins each to the one before.
+std::vector<std::pair<std::string, bool>> wrapPieces(const std::string& s) {
+    std::vector<std::pair<std::string, bool>> pieces;
+    bool spaced = false;
+    for (size_t i = 0, n = 0; i < s.size(); i += n) {
+        n = utf8Length(s, i);
+        if (s[i] == ' ') {
+            spaced = true;
+            continue;
+        }
+        const long c = codePoint(s, i, n);
+        const std::string ch = s.substr(i, n);
+        const bool alone = breaksAnywhere(c) && !closesLine(c);
+        const bool glued = !pieces.empty() && !spaced &&
+                           (closesLine(c) || (!alone && !breaksAnywhere(codePoint(pieces.back().first, 0,
+                                                                          utf8Length(pieces.back().first, 0)))));
+        if (glued) pieces.back().first += ch;
+        else pieces.push_back({ch, spaced && !pieces.empty()});
+        spaced = false;
+    }
+    return pieces;
+}
+
+}  // namespace
+
 std::vector<std::string> Planner::wrap(const std::string& s, double size, double maxWidth) const {
-    std::istringstream in(s);
     std::vector<std::string> lines;
-    std::string word, line;
-    while (in >> word) {
-        std::string candidate = line.empty() ? word : line + " " + word;
+    std::string line;
+    for (const auto& [word, spaced] : wrapPieces(s)) {
+        std::string candidate = line.empty() ? word : line + (spaced ? " " : "") + word;
         if (!line.empty() && measureFor(candidate).width(candidate, size) > maxWidth) {
             lines.push_back(line);
             line = word;
@@ -729,14 +767,22 @@ Job Planner::planOne(const content::RequiredFile& f) const {
                 // The colour label in a script the marker font lacks. Its glyphs must
                 // overlap (marks, joined head lines), which colour glyphs cannot do in
                 // SDL_ttf, so it goes without the outline.
+                // Cut down to the glyphs of the language's own texts and of printable
+                // ASCII, with every layout feature (conjuncts, joining forms) kept: a
+                // Han font is ten megabytes whole.
+                std::string text = data_.allText();
+                for (char c = ' '; c <= '~'; ++c) text += c;
                 job.inputs.clear();
-                job.steps.clear();
-                job.result.clear();
-                job.copyFrom = languageFont_;
+                job.inputs["source.ttf"] = readFile(languageFont_);
+                job.inputs["text.txt"] = text + "\n";
+                job.steps = {{"/usr/bin/python3", "-m", "fontTools.subset", "source.ttf", "--text-file=text.txt",
+                              "--layout-features=*", "--name-IDs=*", "--notdef-outline", "--output-file=subset.ttf"}};
+                job.result = "subset.ttf";
                 job.source = language_->font + " (" + fs::path(languageFont_).filename().string() +
                              ", @expo-google-fonts)";
                 job.licence = "OFL-1.1 (font)";
-                job.how = "the language's font, copied under the name the scenes ask for";
+                job.how = "the language's font cut down to the glyphs of its texts and ASCII (fontTools.subset), "
+                          "under the name the scenes ask for";
             }
             return job;
         }

@@ -21,14 +21,6 @@ TTF_Font* openFont(const std::string& file, int size) {
     return font;
 }
 
-long codePoint(const std::string& s, size_t at, size_t n) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (n == 1) return b(at);
-    long c = b(at) & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) c = (c << 6) | (b(at + i) & 0x3F);
-    return c;
-}
-
 bool isMark(long c) {
     return (c >= 0x300 && c <= 0x36F) ||                              // combining accents
            (c >= 0x900 && c <= 0x903) || (c >= 0x93A && c <= 0x94F) ||  // Devanagari signs, virama
@@ -373,6 +365,14 @@ std::string darker(const std::string& hex, double factor) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", channel(0), channel(1), channel(2));
     return buffer;
+}
+
+long codePoint(const std::string& s, size_t at, size_t n) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (n == 1) return b(at);
+    long c = b(at) & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) c = (c << 6) | (b(at + i) & 0x3F);
+    return c;
 }
 
 }  // namespace pack
