@@ -156,6 +156,17 @@ std::string fontFileOf(const Sources& sources, const std::string& family) {
                              " (add its @expo-google-fonts package to content-src/package.json)");
 }
 
+bool Planner::rightToLeft() const {
+    if (!language_) return false;
+    const std::string& name = language_->name;  // written in the language's own script
+    for (size_t i = 0, n = 0; i < name.size(); i += n) {
+        n = utf8Length(name, i);
+        const long c = codePoint(name, i, n);
+        if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return true;
+    }
+    return false;
+}
+
 Planner::Planner(const Sources& sources, const LanguageInfo* language)
     : sources_(sources), data_(sources.dir), art_(sources.dir) {
     if (language) {
@@ -339,6 +350,23 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
             picture.replace(family, from.size(), to);
         }
         families[language_->font] = languageFont_;
+    }
+    // A right-to-left text keeps its end punctuation at its end: the picture's base
+    // direction is left to right, so a mark (RLM) at each end of the text makes the
+    // neutral characters there (". ! ?") take the direction of the words beside them.
+    for (size_t at = picture.find("<text"); at != std::string::npos; at = picture.find("<text", at + 1)) {
+        const size_t open = picture.find('>', at), close = picture.find("</text>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        bool rtl = false;
+        for (size_t i = open + 1, n = 0; i < close && !rtl; i += n) {
+            n = utf8Length(picture, i);
+            const long c = codePoint(picture, i, n);
+            rtl = (c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+        }
+        if (!rtl) continue;
+        static const std::string kRlm = "\u200F";
+        picture.insert(close, kRlm);
+        picture.insert(open + 1, kRlm);
     }
     const std::string lacking = missingGlyphs(picture, families);
     if (!lacking.empty()) throw std::runtime_error(f.file + ": the fonts have no glyph for " + lacking);
@@ -567,6 +595,7 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
                      escapeXml(withNumber(phrase("month.of.year", "month %d of 12"), item)), "#5A5A5A"));
         for (int m = 1; m <= 12; ++m) {
             int col = (m - 1) % 4, row = (m - 1) / 4;
+            if (rightToLeft()) col = 3 - col;  // a right-to-left calendar reads from the right
             double x = 40 + col * 72, y = 190 + row * 60;
             bool lit = m == item;
             svg.add(roundedCard(x, y, 64, 50, 10, lit ? colour : "#FFFFFF", lit ? darker(colour, 0.7) : "#C8C8C8",
@@ -584,7 +613,8 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         for (int slot = 1; slot <= 7; ++slot) {
             const int d = (first + slot - 1) % 7 + 1;  // the catalogue's day (1 = Sunday) in this slot
             bool lit = d == item;
-            double x = kBigPicture.w / 2.0 + (slot - 4) * 46, y = 248;  // clear of the card's border
+            const int column = rightToLeft() ? 8 - slot : slot;  // the week reads as the language's text does
+            double x = kBigPicture.w / 2.0 + (column - 4) * 46, y = 248;  // clear of the card's border
             svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 23 : 20) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");

@@ -74,6 +74,7 @@ public:
     std::vector<std::string> fontFiles() const;
 
 private:
+    bool rightToLeft() const;  // the language is written right to left (its name tells)
     Job image(const content::RequiredFile& f, const Svg& svg, const std::string& source,
               const std::string& licence, const std::string& how) const;
     Job speech(const content::RequiredFile& f, const std::string& words, int speed, int pitch,

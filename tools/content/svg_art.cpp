@@ -110,7 +110,8 @@ std::string missingGlyphs(const std::string& svg, const std::map<std::string, st
         for (size_t i = 0, n = 0; i < content.size(); i += n) {
             n = utf8Length(content, i);
             const long c = codePoint(content, i, n);
-            if (c < 0x21) continue;
+            // Spaces and the invisible direction and joining controls are never drawn.
+            if (c < 0x21 || (c >= 0x200B && c <= 0x200F) || (c >= 0x2066 && c <= 0x2069)) continue;
             bool held = false;
             for (TTF_Font* font : fonts) held = held || TTF_GlyphIsProvided32(font, static_cast<Uint32>(c));
             if (!held && missing.find(content.substr(i, n)) == std::string::npos) {

@@ -83,28 +83,13 @@ Svg backdrop(double w, double h, const std::string& skyTop, const std::string& s
 
 std::string colourfulWord(const std::string& word, int offset) {
     std::string spans;
-    // Letters that join (Arabic) would come apart in spans of their own: one colour a word.
+    // Letters that join (Arabic) would come apart in spans of their own, and spans are
+    // laid out left to right whatever the text's direction: such a text takes one colour.
     for (size_t i = 0, n = 0; i < word.size(); i += n) {
         n = utf8Length(word, i);
         const long c = codePoint(word, i, n);
-        if (c >= 0x600 && c <= 0x6FF) {
-            int k = offset;
-            std::string piece;
-            auto flush = [&] {
-                if (!piece.empty()) spans += "<tspan fill=\"" + paletteColour(k++) + "\">" + escapeXml(piece) + "</tspan>";
-                piece.clear();
-            };
-            for (char ch : word) {
-                if (ch == ' ') {
-                    flush();
-                    spans += "&#160;";
-                } else {
-                    piece += ch;
-                }
-            }
-            flush();
-            return spans;
-        }
+        if (c >= 0x590 && c <= 0x8FF)
+            return "<tspan fill=\"" + paletteColour(offset) + "\">" + escapeXml(word) + "</tspan>";
     }
     // One colour per letter as written: a letter with its marks (or a conjunct) stays whole.
     for (size_t i = 0, n = 0; i < word.size(); i += n) {
