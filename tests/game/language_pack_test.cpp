@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,38 @@ TEST(LanguagePack, EveryLanguagesPromptsDifferFromTheEnglishOnes) {
         }
     }
     EXPECT_GT(prompts, 100);
+}
+
+// The day cards count the week from each language's first day: Monday in most of
+// Europe and China, Sunday in Brazil, India and Bangladesh, Saturday in Arabic, Sunday
+// in English. The manifest tells the place each card shows ("day 1 of 7").
+TEST(LanguagePack, DayCardsCountTheWeekFromTheLanguagesFirstDay) {
+    skipWithoutPack();
+    if (IsSkipped()) return;
+    std::map<std::string, std::string> how;  // folder/file -> how
+    for (const auto& row : tsvRows(fs::path(kPack) / "MANIFEST.tsv"))
+        if (row.size() == 5) how[row[1] + "/" + row[0]] = row[4];
+    const auto placeOf = [&](const std::string& folder, int day) {
+        const std::string text = how[folder + "/day_" + std::to_string(day) + ".png"];
+        const size_t at = text.find("day ");
+        return at == std::string::npos ? std::string("(no place in: " + text + ")")
+                                       : text.substr(at, text.find(',', at) - at);
+    };
+    const struct {
+        const char* code;  // "" = the English pack
+        int firstDay;      // the catalogue's day (1 Sunday ... 7 Saturday) numbered 1
+    } cases[] = {{"", 1}, {"de", 2}, {"es", 2}, {"fr", 2}, {"it", 2}, {"zh-Hans", 2},
+                 {"pt-BR", 1}, {"hi", 1}, {"bn", 1}, {"ar", 7}};
+    const auto codes = overlayCodes();
+    for (const auto& c : cases) {
+        const std::string code = c.code;
+        if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+        const std::string folder = code.empty() ? "img/days" : "lang/" + code + "/img/days";
+        for (int day = 1; day <= 7; ++day) {
+            const int place = (day - c.firstDay + 7) % 7 + 1;
+            EXPECT_EQ(placeOf(folder, day), "day " + std::to_string(place) + " of 7") << folder << " day " << day;
+        }
+    }
 }
 
 // --- Headless runs -------------------------------------------------------------------------

@@ -156,6 +156,11 @@ std::string fontFileOf(const Sources& sources, const std::string& family) {
                              " (add its @expo-google-fonts package to content-src/package.json)");
 }
 
+int Planner::dayOfWeek(int item) const {
+    const int first = language_ ? language_->firstDay : 0;
+    return (item - 1 - first + 7) % 7 + 1;
+}
+
 bool Planner::rightToLeft() const {
     if (!language_) return false;
     const std::string& name = language_->name;  // written in the language's own script
@@ -607,8 +612,7 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         // Where the day lies in the week: seven circles from the language's first
         // weekday (Sunday in English, Monday in most of Europe), this one lit.
         const int first = language_ ? language_->firstDay : 0;
-        const int place0 = (item - 1 - first + 7) % 7;
-        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), place0 + 1);
+        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), dayOfWeek(item));
         svg.add(text(kBigPicture.w / 2.0, 170, fit(place, 30, kBigPicture.w - 30), escapeXml(place), "#5A5A5A"));
         for (int slot = 1; slot <= 7; ++slot) {
             const int d = (first + slot - 1) % 7 + 1;  // the catalogue's day (1 = Sunday) in this slot
@@ -710,7 +714,10 @@ Job Planner::itemPicture(const content::RequiredFile& f) const {
                      big ? "number in Fredoka with as many dots" : "number tile in Fredoka");
     if (theme.number == 9 || theme.number == 10)
         return image(f, calendarCard(theme.number, f.item, big), "Fredoka font", "OFL-1.1 (font)",
-                     big ? "name in Fredoka with its place in the year or week" : "short name tile in Fredoka");
+                     !big ? "short name tile in Fredoka"
+                     : theme.number == 9 ? "name in Fredoka with its place in the year"
+                                         : "name in Fredoka with its place in the week, day " +
+                                               std::to_string(dayOfWeek(f.item)) + " of 7");
     std::string name;
     const ItemData& data = itemData(f, &name);
     if (data.art.kind == Art::Kind::None)
