@@ -769,7 +769,11 @@ Job Planner::homeIcon(const content::RequiredFile& f) const {
     Svg svg(w, h);
     svg.add(roundedCard(3, 5, w - 6, h - 8, 24, darker(look->colour, 0.75), "#000", 0));
     svg.add(roundedCard(3, 2, w - 6, h - 8, 24, look->colour, "#FFFFFF", 4));
-    svg.add(art_.place(look->art, (w - 76) / 2, 10, 76));
+    Art art = look->art;
+    // The days' icon shows a day's short name: the language's own, never English.
+    if (art.kind == Art::Kind::Text && std::string(theme.key) == "days" && data_.hasLanguage())
+        art.name = data_.phrase("days.mon.short", art.name);
+    svg.add(art_.place(art, (w - 76) / 2, 10, 76));
     const std::string label = quiz ? look->quizLabel : look->label;
     svg.add(text(w / 2, h - 18, fit(label, 24, w - 24), escapeXml(label), "#3A3A3A", "middle", kRoundFont, 700,
                  "stroke=\"#FFFFFF\" stroke-width=\"4\" paint-order=\"stroke\""));

@@ -308,12 +308,22 @@ std::string ArtLibrary::inner(const Art& art) const {
         }
         case Art::Kind::Shape: body = shapeInner(art.name); break;
         case Art::Kind::Text: {
-            // A short word in bright letters, each its own colour.
-            const double size = art.name.size() <= 3 ? 19 : 36.0 / art.name.size() * 1.6;
+            // A short word in bright letters, each its own colour (a letter with its marks
+            // or a conjunct whole; a word whose letters join, one colour).
+            std::vector<std::string> letters;
+            bool joins = false;
+            for (size_t i = 0, n = 0; i < art.name.size(); i += n) {
+                n = clusterLength(art.name, i);
+                letters.push_back(art.name.substr(i, n));
+                const long c = codePoint(art.name, i, utf8Length(art.name, i));
+                joins = joins || (c >= 0x590 && c <= 0x8FF);
+            }
+            if (joins) letters = {art.name};
+            const double size = letters.size() <= 3 ? 19 : 36.0 / letters.size() * 1.6;
             std::string spans;
-            for (size_t i = 0; i < art.name.size(); ++i)
-                spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) * 3 + 1) + "\">" +
-                         escapeXml(std::string(1, art.name[i])) + "</tspan>";
+            for (size_t i = 0; i < letters.size(); ++i)
+                spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) * 3 + 1) + "\">" + escapeXml(letters[i]) +
+                         "</tspan>";
             body = text(18, 18 + size * 0.36, size, spans, "#333", "middle", kRoundFont, 700,
                         "stroke=\"#FFFFFF\" stroke-width=\"0.8\" paint-order=\"stroke\"");
             break;
