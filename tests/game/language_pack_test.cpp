@@ -279,7 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, LanguageRun,
     ::testing::Values(RunCase{"SpanishByOption", "--language es", "LANG=en_US.UTF-8", "es", "ROJO", "amarillo"},
                       RunCase{"FrenchByLocale", "", "LANG=fr_FR.UTF-8", "fr", "ROUGE", "jaune"},
-                      RunCase{"EnglishOptionBeatsLocale", "--language en", "LANG=es_ES.UTF-8", "", "RED", "yellow"}),
+                      RunCase{"EnglishOptionBeatsLocale", "--language en", "LANG=es_ES.UTF-8", "", "RED", "yellow"},
+                      // Scripts without case, joined letters, right to left, Han characters.
+                      RunCase{"ArabicByOption", "--language ar", "LANG=en_US.UTF-8", "ar", "أحمر", "أصفر"},
+                      RunCase{"BengaliByLocale", "", "LANG=bn_BD.UTF-8", "bn", "লাল", "হলুদ"},
+                      RunCase{"ChineseByTheLocaleOfChina", "", "LANG=zh_CN.UTF-8", "zh-Hans", "红色", "黄色"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
