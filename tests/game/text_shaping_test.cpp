@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,46 +225,72 @@ const tt::JsonValue* findLabel(const tt::JsonValue& node, const std::string& tex
     return nullptr;
 }
 
-// The running game: the Hindi colour scene's label, as the dump gives it, is as
-// wide as HarfBuzz shapes its text in the overlay's label font, plus the ring.
-TEST(TextShapingInGame, HindiColourLabelsAreAsWideAsShaped) {
-    const fs::path font = fs::path(kPack) / "lang" / "hi" / "fonts" / "Marker Felt.ttf";
-    if (kPlayer.empty() || !fs::is_regular_file(font)) GTEST_SKIP() << "built without the content pack";
+// The running game: in each language of a script of its own, the colour scene's
+// labels, as the dump gives them, are as wide as HarfBuzz shapes their texts in
+// the overlay's label font and script, plus the ring.
+struct GameLanguage {
+    const char* code;
+    const char* script;
+    tt::TextDirection direction;
+};
+
+class TextShapingInGame : public ::testing::TestWithParam<GameLanguage> {};
+
+TEST_P(TextShapingInGame, ColourLabelsAreAsWideAsShaped) {
+    const GameLanguage& l = GetParam();
+    const fs::path overlay = fs::path(kPack) / "lang" / l.code;
+    const fs::path font = overlay / "fonts" / "Marker Felt.ttf";
+    if (kPlayer.empty() || !fs::is_regular_file(font)) GTEST_SKIP() << "the pack holds no " << l.code << " label font";
     if (run("hb-shape --version").empty()) GTEST_SKIP() << "hb-shape is not installed (libharfbuzz-bin)";
     Scratch scratch;
-    struct Case {
-        const char* text;
-        const char* tap;  // the colour's thumbnail in the scene's strip
-    };
-    const Case cases[] = {{"हल्का हरा", "427 256.9"}, {"स्लेटी", "352 191.9"}, {"सफ़ेद", "277 191.9"}};
+    // The colours' thumbnails in the scene's strip, and their names in the overlay.
+    const std::pair<const char*, const char*> colours[] = {{"lime", "427 256.9"}, {"gray", "352 191.9"},
+                                                           {"white", "277 191.9"}, {"aqua", "502 256.9"}};
+    std::map<std::string, std::string> names;
+    for (const auto& row : test_support::tsvRows(test_support::readFileBytes(overlay / "display_names.tsv")))
+        if (row.size() == 2) names[row[0]] = row[1];
     std::string script = "wait 3.5\ntap 230.4 347.136\nwait 1\n";
-    for (size_t i = 0; i < std::size(cases); ++i)
-        script += std::string("tap ") + cases[i].tap + "\nwait 0.5\ndump " +
+    for (size_t i = 0; i < std::size(colours); ++i)
+        script += std::string("tap ") + colours[i].second + "\nwait 0.5\ndump " +
                   scratch.file("d" + std::to_string(i) + ".json").string() + "\n";
     std::ofstream(scratch.file("s.txt")) << script;
-    ASSERT_EQ(std::system(("'" + kPlayer + "' --headless --language hi --content '" + kPack + "' --script '" +
-                           scratch.file("s.txt").string() + "' >/dev/null 2>&1")
+    ASSERT_EQ(std::system(("'" + kPlayer + "' --headless --language " + l.code + " --content '" + kPack +
+                           "' --script '" + scratch.file("s.txt").string() + "' >/dev/null 2>&1")
                               .c_str()),
               0);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].text);
-        std::ofstream(scratch.file("text.txt")) << cases[i].text;
-        const int advance = shapedAdvance(
-            run(hbCommand("hb-shape", font, scratch.file("text.txt"), "Deva", tt::TextDirection::LeftToRight)));
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        const std::string text = names[colours[i].first];
+        SCOPED_TRACE(std::string(colours[i].first) + " " + text);
+        ASSERT_FALSE(text.empty()) << "no name in the overlay";
+        std::ofstream(scratch.file("text.txt")) << text;
+        const int advance =
+            shapedAdvance(run(hbCommand("hb-shape", font, scratch.file("text.txt"), l.script, l.direction)));
         tt::JsonValue dump;
         std::string error;
         ASSERT_TRUE(tt::parseJson(test_support::readFileBytes(scratch.file("d" + std::to_string(i) + ".json")), dump,
                                   error))
             << error;
-        const tt::JsonValue* label = findLabel(dump, cases[i].text);
+        const tt::JsonValue* label = findLabel(dump, text);
         ASSERT_NE(label, nullptr) << "no label shows it";
         ASSERT_NE(label->get("script"), nullptr);
-        EXPECT_EQ(label->get("script")->text, "Deva");
+        EXPECT_EQ(label->get("script")->text, l.script);
+        EXPECT_EQ(label->get("direction")->text, l.direction == tt::TextDirection::RightToLeft ? "rtl" : "ltr");
         ASSERT_NE(label->get("outline"), nullptr);
         const double ring = label->get("outline")->number;
         EXPECT_GE(ring, 3);
         EXPECT_NEAR(label->get("bbox")->get("w")->number, advance + 2 * ring, 3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextShapingInGame,
+                         ::testing::Values(GameLanguage{"hi", "Deva", tt::TextDirection::LeftToRight},
+                                           GameLanguage{"bn", "Beng", tt::TextDirection::LeftToRight},
+                                           GameLanguage{"ar", "Arab", tt::TextDirection::RightToLeft},
+                                           GameLanguage{"zh-Hans", "Hani", tt::TextDirection::LeftToRight}),
+                         [](const auto& info) {
+                             std::string name = info.param.code;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
