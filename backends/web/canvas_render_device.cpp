@@ -102,8 +102,9 @@ std::shared_ptr<tt::Texture> CanvasRenderDevice::renderText(const std::string& f
     const int size = static_cast<int>(std::lround(std::min(pointSize, 1000.0f)));
     const int id = tt_media_texture_new();
     int box[2] = {0, 0};
+    // Plain white text: no outline, left to right (the browser finds each run's script).
     if (!tt_media_texture_text(id, fontPath.c_str(), size, text.c_str(), std::max(wrapWidth, 0), kLargestSide,
-                               box)) {
+                               box, 0, 0x000000FFu, 0xFFFFFFFFu, 0)) {
         tt_media_texture_free(id);
         return nullptr;
     }

@@ -8,8 +8,10 @@ int tt_media_texture_new();
 void tt_media_texture_free(int id);
 void tt_media_texture_pixels(int id, int width, int height, const unsigned char* rgba);
 int tt_media_texture_image(int id, const char* path);
+// Colours as 0xRRGGBBAA.
 int tt_media_texture_text(int id, const char* fontPath, int pixels, const char* text, int wrapWidth,
-                          int largestSide, int* widthAndHeight);
+                          int largestSide, int* widthAndHeight, int outline, unsigned outlineRgba,
+                          unsigned fillRgba, int rightToLeft);
 int tt_media_decoded();
 void tt_media_frame_begin(int r, int g, int b, int clear);
 void tt_media_clip(int x, int y, int w, int h);
@@ -23,5 +25,4 @@ void tt_media_audio_stop(int id);
 void tt_media_audio_stop_all();
 void tt_media_audio_pause_all();
 void tt_media_audio_resume_all();
-int tt_media_audio_count();
 }

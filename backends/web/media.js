@@ -4,9 +4,11 @@
 // and sound through Web Audio (decodeAudioData). The C++ side is
 // canvas_render_device.cpp and web_audio_backend.cpp.
 //
-// What the page sees: Module.tumbletotAudio is the AudioContext (made at
-// start-up, resumed by the first tap or key, suspended while the page is
-// hidden). Nothing else is asked of the page.
+// What the page sees: Module.tumbletotAudio = { context, output, sounds() }:
+// the AudioContext (made at start-up, resumed by the first tap or key,
+// suspended while the page is hidden), the node every sound passes through
+// before the speakers, and how many sounds play or wait for their decoding.
+// Nothing is asked of the page.
 mergeInto(LibraryManager.library, {
     $ttMedia__deps: ['$FS'],
     $ttMedia: {
@@ -148,6 +150,7 @@ mergeInto(LibraryManager.library, {
         const white = _tt_media_texture_new();
         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
         ttMedia.white = ttMedia.textures[white];
+        ttMedia.white.ready = true;
         return 1;
     },
 
@@ -226,19 +229,25 @@ mergeInto(LibraryManager.library, {
         return n;
     },
 
-    // Text in white as SDL_ttf lays it out: the box's width from the pen's
-    // advance and the glyphs' ink, its height the font's ascent to descent
-    // (lines a line skip apart), the baseline at the font's ascent. `size`
-    // receives width and height; 0 when the font cannot be used.
+    // Text as SDL_ttf lays it out: the box's width from the pen's advance and
+    // the glyphs' ink, its height the font's ascent to descent (lines a line
+    // skip apart), the baseline at the font's ascent. The browser shapes each
+    // script by itself; `rtl` sets the base direction. With `outline` > 0 a
+    // ring of that many pixels in `outlineRgba` lies under the fill in
+    // `fillRgba` (colours as 0xRRGGBBAA), the box 2 * outline larger and the
+    // text moved by outline. `size` receives width and height; 0 when the font
+    // cannot be used.
     tt_media_texture_text__deps: ['$ttMedia'],
-    tt_media_texture_text: function (id, fontPtr, px, textPtr, wrap, largest, size) {
+    tt_media_texture_text: function (id, fontPtr, px, textPtr, wrap, largest, size, outline, outlineRgba, fillRgba, rtl) {
         const font = ttMedia.font(UTF8ToString(fontPtr));
         if (!font) return 0;
         const text = UTF8ToString(textPtr);
         if (!ttMedia.text) ttMedia.text = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
         const ctx = ttMedia.text;
         const css = px + 'px "' + font.family + '"';
+        const direction = rtl ? 'rtl' : 'ltr';
         ctx.font = css;
+        ctx.direction = direction;
         const m = font.metrics, k = px / m.upem;
         const ascent = Math.ceil(m.ascender * k);
         const height = Math.ceil((m.ascender - m.descender) * k);
@@ -260,6 +269,8 @@ mergeInto(LibraryManager.library, {
             h = Math.max(height, lineSkip) + lineSkip * (lines.length - 1);
         }
         if (w <= 0 || h <= 0) return 0;
+        w += 2 * outline;
+        h += 2 * outline;
         if (w > largest || h > largest) {
             ttMedia.warn('font-size:' + font.family, 'a font gives text too large to draw');
             return 0;
@@ -267,13 +278,22 @@ mergeInto(LibraryManager.library, {
         const canvas = ctx.canvas;
         canvas.width = w;
         canvas.height = h;
-        ctx.font = css;  // resizing the canvas forgets it
-        ctx.fillStyle = '#fff';
+        // Resizing the canvas forgets the drawing state.
+        ctx.font = css;
+        ctx.direction = direction;
+        ctx.textAlign = 'left';
         ctx.textBaseline = 'alphabetic';
-        lines.forEach((line, i) => {
-            const box = boxes[i];
-            ctx.fillText(line, -box.left, (wrapped ? 0 : -box.top) + ascent + i * lineSkip);
-        });
+        const colour = (rgba) => 'rgba(' + (rgba >>> 24) + ',' + ((rgba >>> 16) & 255) + ',' + ((rgba >>> 8) & 255) +
+                                 ',' + ((rgba & 255) / 255) + ')';
+        const at = (i) => [outline - boxes[i].left, outline + (wrapped ? 0 : -boxes[i].top) + ascent + i * lineSkip];
+        if (outline > 0) {
+            ctx.lineJoin = 'round';
+            ctx.lineWidth = 2 * outline;
+            ctx.strokeStyle = colour(outlineRgba);
+            lines.forEach((line, i) => ctx.strokeText(line, ...at(i)));
+        }
+        ctx.fillStyle = outline > 0 ? colour(fillRgba) : '#fff';
+        lines.forEach((line, i) => ctx.fillText(line, ...at(i)));
         const entry = ttMedia.textures[id];
         ttMedia.upload(entry, canvas);
         entry.ready = true;
@@ -344,7 +364,10 @@ mergeInto(LibraryManager.library, {
             if (!Context) return null;
             const audio = new Context();
             ttMedia.audio = audio;
-            Module.tumbletotAudio = audio;
+            ttMedia.output = audio.createGain();
+            ttMedia.output.connect(audio.destination);
+            Module.tumbletotAudio = { context: audio, output: ttMedia.output,
+                                      sounds: function () { return Object.keys(ttMedia.sounds).length; } };
             // Browsers start sound only from a tap or a key.
             const resume = () => { if (audio.state === 'suspended' && !document.hidden) audio.resume(); };
             for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown'])
@@ -402,7 +425,7 @@ mergeInto(LibraryManager.library, {
         _tt_media_audio_stop(id);
         const gain = audio.createGain();
         gain.gain.value = Math.min(1, Math.max(0, volume));
-        gain.connect(audio.destination);
+        gain.connect(ttMedia.output);
         const sound = { id, loop: !!loop, gain, source: null, buffer: null, paused: false, offset: 0 };
         ttMedia.sounds[id] = sound;
         ttAudio.buffer(path).then((buffer) => {
@@ -457,7 +480,4 @@ mergeInto(LibraryManager.library, {
         }
     },
 
-    // Sounds still sounding (or waiting to be decoded), for tests.
-    tt_media_audio_count__deps: ['$ttAudio'],
-    tt_media_audio_count: function () { return Object.keys(ttMedia.sounds).length; },
 });
