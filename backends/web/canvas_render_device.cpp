@@ -127,42 +127,55 @@ std::shared_ptr<tt::Texture> CanvasRenderDevice::createTexture(int width, int he
 
 void CanvasRenderDevice::beginFrame(tt::Color4B clear) {
     if (!valid_) return;
-    vertices_.clear();
-    indices_.clear();
+    submit();
     clips_.clear();
-    batchTexture_ = -1;
     tt_media_frame_begin(clear.r, clear.g, clear.b, 1);
 }
 
 void CanvasRenderDevice::beginFrameCovered() {
     if (!valid_) return;
-    vertices_.clear();
-    indices_.clear();
+    submit();
     clips_.clear();
-    batchTexture_ = -1;
     tt_media_frame_begin(0, 0, 0, 0);
 }
 
-void CanvasRenderDevice::flush() {
-    if (!indices_.empty() && batchTexture_ >= 0)
-        tt_media_draw(batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                      static_cast<int>(indices_.size()));
+void CanvasRenderDevice::closeBatch() {
+    if (indices_.size() > batchStart_ && batchTexture_ >= 0) {
+        const int command[5] = {1, batchTexture_, static_cast<int>(batchStart_),
+                                static_cast<int>(indices_.size() - batchStart_), 0};
+        commands_.insert(commands_.end(), command, command + 5);
+    }
+    batchStart_ = indices_.size();
+}
+
+void CanvasRenderDevice::submit() {
+    closeBatch();
+    if (!commands_.empty())
+        tt_media_submit(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                        static_cast<int>(indices_.size()), commands_.data(), static_cast<int>(commands_.size() / 5));
     vertices_.clear();
     indices_.clear();
+    commands_.clear();
+    batchStart_ = 0;
+    batchTexture_ = -1;
 }
 
 void CanvasRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices, int vertexCount,
                                        const int* indices, int indexCount) {
-    if (!valid_ || vertexCount <= 0 || indexCount <= 0) return;
+    if (!valid_ || vertexCount <= 0 || indexCount <= 0 || vertexCount > 65535) return;
     int id = 0;
     if (texture) {
         const auto* own = dynamic_cast<const WebTexture*>(texture);
         if (!own) return;  // made by another device
         id = own->id();
     }
-    if (vertexCount > 65535) return;
-    if (id != batchTexture_ || vertices_.size() + static_cast<size_t>(vertexCount) > 65535) {
-        flush();
+    // Indices are 16 bits: a frame with more vertices goes over in parts.
+    if (vertices_.size() + static_cast<size_t>(vertexCount) > 65535) {
+        submit();
+        clipCommand();
+    }
+    if (id != batchTexture_) {
+        closeBatch();
         batchTexture_ = id;
     }
     const int base = static_cast<int>(vertices_.size());
@@ -177,14 +190,15 @@ void CanvasRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Ver
     }
 }
 
-void CanvasRenderDevice::applyClip() {
-    if (clips_.empty()) tt_media_clip(0, 0, -1, -1);
-    else tt_media_clip(clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h);
+void CanvasRenderDevice::clipCommand() {
+    closeBatch();
+    const int command[5] = {2, clips_.empty() ? 0 : clips_.back().x, clips_.empty() ? 0 : clips_.back().y,
+                            clips_.empty() ? -1 : clips_.back().w, clips_.empty() ? -1 : clips_.back().h};
+    commands_.insert(commands_.end(), command, command + 5);
 }
 
 void CanvasRenderDevice::pushClip(int x, int y, int w, int h) {
     if (!valid_) return;
-    flush();
     Clip clip{x, y, std::max(w, 0), std::max(h, 0)};
     if (!clips_.empty()) {
         const Clip& outer = clips_.back();
@@ -193,20 +207,17 @@ void CanvasRenderDevice::pushClip(int x, int y, int w, int h) {
         clip = Clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
     clips_.push_back(clip);
-    applyClip();
+    clipCommand();
 }
 
 void CanvasRenderDevice::popClip() {
     if (!valid_ || clips_.empty()) return;
-    flush();
     clips_.pop_back();
-    applyClip();
+    clipCommand();
 }
 
 void CanvasRenderDevice::endFrame() {
-    if (!valid_) return;
-    flush();
-    batchTexture_ = -1;
+    if (valid_) submit();
 }
 
 bool CanvasRenderDevice::saveScreenshot(const std::string& path, std::string& error) {

@@ -1,7 +1,7 @@
 // tt::RenderDevice on the page's canvas through WebGL (media.js): pictures are
 // decoded by the browser, text is drawn by the browser's font engine from the
-// pack's font files, and triangles go to the GPU in batches, one per texture
-// and clip.
+// pack's font files, and a frame's triangles are kept here and handed over in
+// one call at its end (one upload, one draw per run of one texture).
 //
 // A picture's size is read from its file's header, so layouts are right at
 // once; its pixels arrive when the browser has decoded them (it draws nothing
@@ -51,14 +51,17 @@ private:
     struct Clip {
         int x, y, w, h;
     };
-    void flush();
-    void applyClip();
+    void closeBatch();
+    void submit();
+    void clipCommand();
 
     bool valid_ = false;
     int width_ = 1, height_ = 1;
     int batchTexture_ = -1;
+    size_t batchStart_ = 0;  // the open batch's first index
     std::vector<tt::Vertex> vertices_;
     std::vector<uint16_t> indices_;
+    std::vector<int> commands_;  // five numbers each (media.js, tt_media_submit)
     std::vector<Clip> clips_;
     std::function<void()> redraw_;
 };

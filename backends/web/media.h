@@ -14,9 +14,8 @@ int tt_media_texture_text(int id, const char* fontPath, int pixels, const char* 
                           unsigned fillRgba, int rightToLeft);
 int tt_media_decoded();
 void tt_media_frame_begin(int r, int g, int b, int clear);
-void tt_media_clip(int x, int y, int w, int h);
-void tt_media_draw(int texture, const void* vertices, int vertexCount, const unsigned short* indices,
-                   int indexCount);
+void tt_media_submit(const void* vertices, int vertexCount, const unsigned short* indices, int indexCount,
+                     const int* commands, int commandCount);
 int tt_media_screenshot(const char* path);
 
 int tt_media_audio_open();

@@ -155,9 +155,23 @@ mergeInto(LibraryManager.library, {
     },
 
     // The canvas's pixel size follows its CSS size times the device pixel ratio.
+    // Reading the CSS size costs a style and layout pass, so it is read again
+    // only after the canvas or the window changed size.
     tt_media_gl_size__deps: ['$ttMedia'],
     tt_media_gl_size: function (out) {
         const canvas = Module.canvas;
+        if (ttMedia.sized === undefined) {
+            const changed = () => { ttMedia.sized = false; };
+            if (typeof ResizeObserver !== 'undefined') new ResizeObserver(changed).observe(canvas);
+            window.addEventListener('resize', changed);
+            ttMedia.sized = false;
+        }
+        if (ttMedia.sized) {
+            HEAP32[out >> 2] = canvas.width;
+            HEAP32[(out >> 2) + 1] = canvas.height;
+            return;
+        }
+        ttMedia.sized = true;
         const ratio = window.devicePixelRatio || 1;
         const w = Math.max(1, Math.round(canvas.clientWidth * ratio));
         const h = Math.max(1, Math.round(canvas.clientHeight * ratio));
@@ -314,28 +328,35 @@ mergeInto(LibraryManager.library, {
         }
     },
 
-    // x, y from the top left; w < 0 draws everywhere.
-    tt_media_clip__deps: ['$ttMedia'],
-    tt_media_clip: function (x, y, w, h) {
+    // A frame's drawing in one call: its vertices (tt::Vertex, 20 bytes each) and
+    // 16-bit indices uploaded once, then commands of five numbers each:
+    //   1 texture first count -    triangles from the indices (texture 0: flat colour)
+    //   2 x y w h                  clip to a rectangle from the top left (w < 0: none)
+    tt_media_submit__deps: ['$ttMedia'],
+    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount) {
         const gl = ttMedia.gl;
-        if (w < 0) {
-            gl.disable(gl.SCISSOR_TEST);
-            return;
-        }
-        gl.enable(gl.SCISSOR_TEST);
-        gl.scissor(x, gl.drawingBufferHeight - y - h, w, h);
-    },
-
-    // Vertices as tt::Vertex (20 bytes each), indices as 16-bit numbers.
-    tt_media_draw__deps: ['$ttMedia'],
-    tt_media_draw: function (id, vertices, vertexCount, indices, indexCount) {
-        const gl = ttMedia.gl;
-        const entry = id ? ttMedia.textures[id] : ttMedia.white;
-        if (!entry || !entry.ready) return;
-        gl.bindTexture(gl.TEXTURE_2D, entry.tex);
+        if (!indexCount) return;
         gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + vertexCount * 20), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);
-        gl.drawElements(gl.TRIANGLES, indexCount, gl.UNSIGNED_SHORT, 0);
+        let bound = null;
+        for (let i = 0, at = commands >> 2; i < commandCount; ++i, at += 5) {
+            if (HEAP32[at] === 1) {
+                const id = HEAP32[at + 1];
+                const entry = id ? ttMedia.textures[id] : ttMedia.white;
+                if (!entry || !entry.ready) continue;
+                if (entry !== bound) {
+                    gl.bindTexture(gl.TEXTURE_2D, entry.tex);
+                    bound = entry;
+                }
+                gl.drawElements(gl.TRIANGLES, HEAP32[at + 3], gl.UNSIGNED_SHORT, HEAP32[at + 2] * 2);
+            } else if (HEAP32[at + 3] < 0) {
+                gl.disable(gl.SCISSOR_TEST);
+            } else {
+                gl.enable(gl.SCISSOR_TEST);
+                gl.scissor(HEAP32[at + 1], gl.drawingBufferHeight - HEAP32[at + 2] - HEAP32[at + 4],
+                           HEAP32[at + 3], HEAP32[at + 4]);
+            }
+        }
     },
 
     // The frame just drawn as a PNG file (the browser's encoder); call before
