@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "headless/measuring_render_device.h"
 #include "tt/renderer.h"
 #include "tt/services.h"
 #include "web/media.h"
@@ -51,6 +50,36 @@ bool isJpeg(const std::vector<unsigned char>& d) {
     return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
 }
 
+// The picture's size from its header: PNG's IHDR, or a JPEG's frame header
+// (SOFn) after the segments before it.
+bool pictureSize(const std::vector<unsigned char>& d, int& w, int& h) {
+    auto be16 = [&d](size_t at) { return (d[at] << 8) | d[at + 1]; };
+    if (isPng(d)) {
+        if (d.size() < 24 || std::memcmp(d.data() + 12, "IHDR", 4) != 0) return false;
+        if (d[16] || d[17] || d[20] || d[21]) return false;  // 65536 pixels or more a side
+        w = be16(18);
+        h = be16(22);
+        return true;
+    }
+    size_t at = 2;
+    while (at + 9 < d.size()) {
+        if (d[at] != 0xFF) return false;
+        const unsigned char marker = d[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            h = be16(at + 5);
+            w = be16(at + 7);
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // no frame header before the image data
+        at += 2 + static_cast<size_t>(be16(at + 2));
+    }
+    return false;
+}
+
 // Known from the header: a JPEG, or a PNG of grey or RGB pixels with no
 // transparent colour, has no pixel to see through.
 bool opaqueByHeader(const std::vector<unsigned char>& d) {
@@ -84,7 +113,7 @@ std::shared_ptr<tt::Texture> CanvasRenderDevice::loadImage(const std::string& pa
     // The game ships PNG and JPEG only.
     if (!isPng(head) && !isJpeg(head)) return nullptr;
     int w = 0, h = 0;
-    if (!tt_headless::MeasuringRenderDevice::measureImage(path, w, h) || w <= 0 || h <= 0) return nullptr;
+    if (!pictureSize(head, w, h) || w <= 0 || h <= 0) return nullptr;
     if (w > kLargestSide || h > kLargestSide ||
         static_cast<long long>(w) * h * 4 > static_cast<long long>(tt::TextureCache::kLargestPictureBytes)) {
         tt::warnOnce("web:too-large:" + path, "picture " + path + " is too large to draw");
