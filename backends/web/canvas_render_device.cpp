@@ -127,13 +127,27 @@ std::shared_ptr<tt::Texture> CanvasRenderDevice::loadImage(const std::string& pa
 
 std::shared_ptr<tt::Texture> CanvasRenderDevice::renderText(const std::string& fontPath, float pointSize,
                                                             const std::string& text, int wrapWidth) {
+    return renderStyledText(fontPath, pointSize, text, wrapWidth, 0, tt::Color4B(0, 0, 0, 255),
+                            tt::Color4B(255, 255, 255, 255), false);
+}
+
+namespace {
+unsigned packed(tt::Color4B c) {
+    return (static_cast<unsigned>(c.r) << 24) | (static_cast<unsigned>(c.g) << 16) |
+           (static_cast<unsigned>(c.b) << 8) | c.a;
+}
+}  // namespace
+
+std::shared_ptr<tt::Texture> CanvasRenderDevice::renderStyledText(const std::string& fontPath, float pointSize,
+                                                                  const std::string& text, int wrapWidth,
+                                                                  int outline, tt::Color4B outlineColor,
+                                                                  tt::Color4B fill, bool rightToLeft) {
     if (!valid_ || text.empty() || fontPath.empty() || !(pointSize >= 1.0f)) return nullptr;
     const int size = static_cast<int>(std::lround(std::min(pointSize, 1000.0f)));
     const int id = tt_media_texture_new();
     int box[2] = {0, 0};
-    // Plain white text: no outline, left to right (the browser finds each run's script).
-    if (!tt_media_texture_text(id, fontPath.c_str(), size, text.c_str(), std::max(wrapWidth, 0), kLargestSide,
-                               box, 0, 0x000000FFu, 0xFFFFFFFFu, 0)) {
+    if (!tt_media_texture_text(id, fontPath.c_str(), size, text.c_str(), std::max(wrapWidth, 0), kLargestSide, box,
+                               std::clamp(outline, 0, 64), packed(outlineColor), packed(fill), rightToLeft ? 1 : 0)) {
         tt_media_texture_free(id);
         return nullptr;
     }

@@ -25,6 +25,12 @@ public:
     std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
     std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
                                             const std::string& text, int wrapWidth) override;
+    // Text with a ring of `outline` pixels in `outlineColor` under the fill in
+    // `fill` (the box 2 * outline larger), in a base direction; the browser
+    // finds each run's script. renderText is this with no outline, in white.
+    std::shared_ptr<tt::Texture> renderStyledText(const std::string& fontPath, float pointSize,
+                                                  const std::string& text, int wrapWidth, int outline,
+                                                  tt::Color4B outlineColor, tt::Color4B fill, bool rightToLeft);
     std::shared_ptr<tt::Texture> createTexture(int width, int height,
                                                const std::vector<uint8_t>& rgba) override;
 
