@@ -168,19 +168,17 @@ std::shared_ptr<tt::Texture> CanvasRenderDevice::createTexture(int width, int he
 
 // --- Frames ------------------------------------------------------------------------------
 
-void CanvasRenderDevice::beginFrame(tt::Color4B clear) {
+void CanvasRenderDevice::startFrame(tt::Color4B clear, bool cleared) {
     if (!valid_) return;
-    submit();
+    submit(true);  // anything left of an unfinished frame
     clips_.clear();
-    tt_media_frame_begin(clear.r, clear.g, clear.b, 1);
+    const int command[5] = {0, clear.r, clear.g, clear.b, cleared ? 1 : 0};
+    commands_.insert(commands_.end(), command, command + 5);
 }
 
-void CanvasRenderDevice::beginFrameCovered() {
-    if (!valid_) return;
-    submit();
-    clips_.clear();
-    tt_media_frame_begin(0, 0, 0, 0);
-}
+void CanvasRenderDevice::beginFrame(tt::Color4B clear) { startFrame(clear, true); }
+
+void CanvasRenderDevice::beginFrameCovered() { startFrame(tt::Color4B(0, 0, 0, 255), false); }
 
 void CanvasRenderDevice::closeBatch() {
     if (indices_.size() > batchStart_ && batchTexture_ >= 0) {
@@ -191,16 +189,19 @@ void CanvasRenderDevice::closeBatch() {
     batchStart_ = indices_.size();
 }
 
-void CanvasRenderDevice::submit() {
+bool CanvasRenderDevice::submit(bool force) {
     closeBatch();
+    bool drawn = true;
     if (!commands_.empty())
-        tt_media_submit(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                        static_cast<int>(indices_.size()), commands_.data(), static_cast<int>(commands_.size() / 5));
+        drawn = tt_media_submit(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                                static_cast<int>(indices_.size()), commands_.data(),
+                                static_cast<int>(commands_.size() / 5), force ? 1 : 0) != 0;
     vertices_.clear();
     indices_.clear();
     commands_.clear();
     batchStart_ = 0;
     batchTexture_ = -1;
+    return drawn;
 }
 
 void CanvasRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices, int vertexCount,
@@ -214,7 +215,7 @@ void CanvasRenderDevice::drawTriangles(const tt::Texture* texture, const tt::Ver
     }
     // Indices are 16 bits: a frame with more vertices goes over in parts.
     if (vertices_.size() + static_cast<size_t>(vertexCount) > 65535) {
-        submit();
+        submit(true);
         clipCommand();
     }
     if (id != batchTexture_) {
@@ -260,7 +261,9 @@ void CanvasRenderDevice::popClip() {
 }
 
 void CanvasRenderDevice::endFrame() {
-    if (valid_) submit();
+    if (!valid_) return;
+    held_ = !submit(forceNext_);
+    forceNext_ = false;
 }
 
 bool CanvasRenderDevice::saveScreenshot(const std::string& path, std::string& error) {
@@ -269,6 +272,7 @@ bool CanvasRenderDevice::saveScreenshot(const std::string& path, std::string& er
         return false;
     }
     // The browser empties the drawing buffer once it has shown a frame.
+    forceNext_ = true;
     if (redraw_) redraw_();
     if (!tt_media_screenshot(path.c_str())) {
         error = "cannot write " + path;

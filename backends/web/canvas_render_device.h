@@ -5,7 +5,9 @@
 //
 // A picture's size is read from its file's header, so layouts are right at
 // once; its pixels arrive when the browser has decoded them (it draws nothing
-// until then, and decodedSinceAsked() tells the frontend to redraw).
+// until then, and decodedSinceAsked() tells the frontend to redraw). A frame
+// that shows a picture still being decoded is held back for a moment, so a
+// screen appears whole.
 #pragma once
 
 #include <cstdint>
@@ -52,16 +54,21 @@ public:
     void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
     // Whether pictures finished decoding since the last call.
     bool decodedSinceAsked();
+    // The last frame was held back until its pictures are decoded: draw it again.
+    bool frameHeld() const { return held_; }
 
 private:
     struct Clip {
         int x, y, w, h;
     };
     void closeBatch();
-    void submit();
+    bool submit(bool force);
+    void startFrame(tt::Color4B clear, bool cleared);
     void clipCommand();
 
     bool valid_ = false;
+    bool held_ = false;
+    bool forceNext_ = false;  // a screenshot draws what there is
     int width_ = 1, height_ = 1;
     int batchTexture_ = -1;
     size_t batchStart_ = 0;  // the open batch's first index

@@ -13,9 +13,8 @@ int tt_media_texture_text(int id, const char* fontPath, int pixels, const char* 
                           int largestSide, int* widthAndHeight, int outline, unsigned outlineRgba,
                           unsigned fillRgba, int rightToLeft);
 int tt_media_decoded();
-void tt_media_frame_begin(int r, int g, int b, int clear);
-void tt_media_submit(const void* vertices, int vertexCount, const unsigned short* indices, int indexCount,
-                     const int* commands, int commandCount);
+int tt_media_submit(const void* vertices, int vertexCount, const unsigned short* indices, int indexCount,
+                    const int* commands, int commandCount, int force);
 int tt_media_screenshot(const char* path);
 
 int tt_media_audio_open();

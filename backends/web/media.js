@@ -13,7 +13,8 @@ mergeInto(LibraryManager.library, {
     $ttMedia__deps: ['$FS'],
     $ttMedia: {
         gl: null, program: null, vbuf: null, ibuf: null, white: null, scale: null,
-        textures: {}, next: 1, decoded: 0, failed: {},
+        textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null,
+        frames: { drawn: 0, held: 0, incomplete: 0 },
         fonts: {}, fontCount: 0, text: null,
         audio: null, buffers: {}, sounds: {},
 
@@ -128,6 +129,8 @@ mergeInto(LibraryManager.library, {
         gl.useProgram(program);
         ttMedia.gl = gl;
         ttMedia.program = program;
+        // Frames drawn, held back for pictures being decoded, and drawn with one still missing.
+        Module.tumbletotFrames = ttMedia.frames;
         ttMedia.scale = gl.getUniformLocation(program, 's');
         ttMedia.vbuf = gl.createBuffer();
         ttMedia.ibuf = gl.createBuffer();
@@ -231,7 +234,12 @@ mergeInto(LibraryManager.library, {
                 }
                 bitmap.close();
             })
-            .catch(() => ttMedia.warn('image:' + path, 'cannot decode ' + path));
+            .catch(() => {
+                const entry = ttMedia.textures[id];
+                if (entry) entry.failed = true;  // no frame waits for it
+                ttMedia.decoded++;
+                ttMedia.warn('image:' + path, 'cannot decode ' + path);
+            });
         return 1;
     },
 
@@ -316,31 +324,51 @@ mergeInto(LibraryManager.library, {
         return 1;
     },
 
-    tt_media_frame_begin__deps: ['$ttMedia'],
-    tt_media_frame_begin: function (r, g, b, clear) {
-        const gl = ttMedia.gl;
-        gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
-        gl.uniform2f(ttMedia.scale, 2 / gl.drawingBufferWidth, 2 / gl.drawingBufferHeight);
-        gl.disable(gl.SCISSOR_TEST);
-        if (clear) {
-            gl.clearColor(r / 255, g / 255, b / 255, 1);
-            gl.clear(gl.COLOR_BUFFER_BIT);
-        }
-    },
-
     // A frame's drawing in one call: its vertices (tt::Vertex, 20 bytes each) and
     // 16-bit indices uploaded once, then commands of five numbers each:
+    //   0 r g b clear              a frame starts (cleared to r, g, b unless clear is 0)
     //   1 texture first count -    triangles from the indices (texture 0: flat colour)
     //   2 x y w h                  clip to a rectangle from the top left (w < 0: none)
+    // A whole frame that shows a picture still being decoded is held back (the
+    // last frame stays on screen) for up to kHoldMs, so a new screen appears
+    // with all its pictures; `force` draws it anyway. 1 when drawn, 0 when held.
     tt_media_submit__deps: ['$ttMedia'],
-    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount) {
-        const gl = ttMedia.gl;
-        if (!indexCount) return;
+    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount, force) {
+        const kHoldMs = 700;
+        const gl = ttMedia.gl, frames = ttMedia.frames;
+        const start = commands >> 2;
+        if (commandCount && HEAP32[start] === 0) {
+            let pending = false;
+            for (let i = 0, at = start; i < commandCount && !pending; ++i, at += 5) {
+                const entry = HEAP32[at] === 1 && HEAP32[at + 1] ? ttMedia.textures[HEAP32[at + 1]] : null;
+                pending = !!entry && !entry.ready && !entry.failed;
+            }
+            if (pending && !force) {
+                const now = performance.now();
+                if (ttMedia.holdSince === null) ttMedia.holdSince = now;
+                if (now - ttMedia.holdSince < kHoldMs) {
+                    frames.held++;
+                    return 0;
+                }
+            }
+            ttMedia.holdSince = null;
+            frames.drawn++;
+            if (pending) frames.incomplete++;
+        }
         gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + vertexCount * 20), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);
         let bound = null;
-        for (let i = 0, at = commands >> 2; i < commandCount; ++i, at += 5) {
-            if (HEAP32[at] === 1) {
+        for (let i = 0, at = start; i < commandCount; ++i, at += 5) {
+            const kind = HEAP32[at];
+            if (kind === 0) {
+                gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
+                gl.uniform2f(ttMedia.scale, 2 / gl.drawingBufferWidth, 2 / gl.drawingBufferHeight);
+                gl.disable(gl.SCISSOR_TEST);
+                if (HEAP32[at + 4]) {
+                    gl.clearColor(HEAP32[at + 1] / 255, HEAP32[at + 2] / 255, HEAP32[at + 3] / 255, 1);
+                    gl.clear(gl.COLOR_BUFFER_BIT);
+                }
+            } else if (kind === 1) {
                 const id = HEAP32[at + 1];
                 const entry = id ? ttMedia.textures[id] : ttMedia.white;
                 if (!entry || !entry.ready) continue;
@@ -357,6 +385,7 @@ mergeInto(LibraryManager.library, {
                            HEAP32[at + 3], HEAP32[at + 4]);
             }
         }
+        return 1;
     },
 
     // The frame just drawn as a PNG file (the browser's encoder); call before

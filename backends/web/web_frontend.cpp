@@ -52,8 +52,9 @@ tt::Vec2 WebFrontend::toDesign(float x, float y) const {
 
 bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
-    // Pictures the browser has decoded since the last frame are drawn now.
-    if (device_->decodedSinceAsked()) tt::Director::getInstance()->setNeedsDrawing();
+    // Pictures the browser has decoded since the last frame are drawn now; a
+    // frame held back for them is tried again.
+    if (device_->decodedSinceAsked() || device_->frameHeld()) tt::Director::getInstance()->setNeedsDrawing();
     std::vector<PageEvent> pending;
     pending.swap(queue_);
     std::vector<PageEvent> events;

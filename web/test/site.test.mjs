@@ -375,6 +375,11 @@ describe('the page in a browser', () => {
         // Particles drift differently; everything else must match closely.
         const share = differingShare(shot, layout.homeShot);
         assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the picture differs from the headless one`);
+        // The browser decodes pictures while the game goes on; no frame of the
+        // splash or the menu was shown with one of its pictures still missing.
+        const frames = await page.evaluate(() => ({ ...window.tumbletot.module.tumbletotFrames }));
+        assert.ok(frames.drawn > 0, 'frames were drawn');
+        assert.equal(frames.incomplete, 0, `frames shown before their pictures were decoded: ${JSON.stringify(frames)}`);
         await page.close();
     });
 
