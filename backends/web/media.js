@@ -16,7 +16,7 @@ mergeInto(LibraryManager.library, {
         textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null,
         frames: { drawn: 0, held: 0, incomplete: 0 },
         fonts: {}, fontCount: 0, text: null,
-        audio: null, buffers: {}, sounds: {},
+        audio: null, buffers: null, sounds: {},
 
         // Reads a file of the content from the program's file system, or null.
         file: function (path) {
@@ -414,6 +414,7 @@ mergeInto(LibraryManager.library, {
             if (!Context) return null;
             const audio = new Context();
             ttMedia.audio = audio;
+            ttMedia.buffers = new Map();  // made here: the library's literals hold plain values only
             ttMedia.output = audio.createGain();
             ttMedia.output.connect(audio.destination);
             Module.tumbletotAudio = { context: audio, output: ttMedia.output,
@@ -429,15 +430,31 @@ mergeInto(LibraryManager.library, {
             });
             return audio;
         },
-        // One decoding per file; the promise gives the AudioBuffer or null.
+        // One decoding per file; the promise gives the AudioBuffer or null. The
+        // kKept most recently played stay decoded (as the mixer's cache does);
+        // an older one is dropped unless it is playing.
         buffer: function (path) {
-            if (path in ttMedia.buffers) return ttMedia.buffers[path];
-            const bytes = ttMedia.file(path);
+            const kKept = 64;
             const audio = ttAudio.context();
+            const kept = ttMedia.buffers;
+            if (kept.has(path)) {
+                const promise = kept.get(path);
+                kept.delete(path);
+                kept.set(path, promise);
+                return promise;
+            }
+            const bytes = ttMedia.file(path);
             const promise = !bytes || !audio ? Promise.resolve(null)
                 : audio.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
                     .catch(() => { ttMedia.warn('sound:' + path, 'cannot decode ' + path); return null; });
-            ttMedia.buffers[path] = promise;
+            kept.set(path, promise);
+            if (kept.size > kKept) {
+                const playing = new Set(Object.values(ttMedia.sounds).map((sound) => sound.path));
+                for (const old of kept.keys()) {
+                    if (kept.size <= kKept) break;
+                    if (!playing.has(old)) kept.delete(old);
+                }
+            }
             return promise;
         },
         start: function (sound, offset) {
@@ -471,12 +488,12 @@ mergeInto(LibraryManager.library, {
         const path = UTF8ToString(pathPtr);
         const audio = ttAudio.context();
         if (!audio) return 1;
-        if (!(path in ttMedia.buffers) && !FS.analyzePath(path).exists) return 0;
+        if (!ttMedia.buffers.has(path) && !FS.analyzePath(path).exists) return 0;
         _tt_media_audio_stop(id);
         const gain = audio.createGain();
         gain.gain.value = Math.min(1, Math.max(0, volume));
         gain.connect(ttMedia.output);
-        const sound = { id, loop: !!loop, gain, source: null, buffer: null, paused: false, offset: 0 };
+        const sound = { id, path, loop: !!loop, gain, source: null, buffer: null, paused: false, offset: 0 };
         ttMedia.sounds[id] = sound;
         ttAudio.buffer(path).then((buffer) => {
             if (ttMedia.sounds[id] !== sound) return;  // stopped meanwhile
