@@ -13,7 +13,7 @@
 #include "player/script.h"
 #include "player/script_runner.h"
 #include "player/session.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 

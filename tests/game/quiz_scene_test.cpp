@@ -15,7 +15,7 @@
 #include "quiz/game_quizzes.h"
 #include "quiz/quiz_factory.h"
 #include "services/ui_assets.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 
