@@ -48,24 +48,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-// One UTF-8 sequence at `at` (advanced past it); invalid bytes come back as
-// themselves with a code of -1, so they pass through unchanged.
-long decode(const std::string& s, size_t& at, size_t& length) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(at);
-    length = 1;
-    if (c < 0x80) return c;
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + extra >= s.size()) return -1;
-    long code = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((b(at + i) & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (b(at + i) & 0x3F);
-    }
-    length = static_cast<size_t>(extra) + 1;
-    return code;
-}
-
 long upperOf(long c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
@@ -82,14 +64,14 @@ std::string mapFirst(const std::string& text, bool all) {
     size_t at = 0;
     bool first = true;
     while (at < text.size()) {
-        size_t length = 1;
-        long code = decode(text, at, length);
-        if (code < 0) {
-            out += text[at];
+        const size_t start = at;
+        char32_t code = 0;
+        if (tt::decodeUtf8(text, at, code)) {
+            const long mapped = all || first ? upperOf(static_cast<long>(code)) : static_cast<long>(code);
+            tt::appendUtf8(out, static_cast<char32_t>(mapped));
         } else {
-            tt::appendUtf8(out, static_cast<char32_t>(all || first ? upperOf(code) : code));
+            out.append(text, start, at - start);  // ill-formed bytes pass through unchanged
         }
-        at += length;
         first = false;
     }
     return out;
