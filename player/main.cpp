@@ -46,11 +46,6 @@ bool readScript(const std::string& path, std::string& text, std::string& error) 
     return true;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +59,7 @@ int main(int argc, char** argv) {
             return 2;
         case player::ParseResult::Run: break;
     }
-    if (!isFolder(options.contentDir)) {
+    if (!tt::isFolder(options.contentDir)) {
         std::cerr << "tumbletot: the content folder " << options.contentDir << " is not a folder ("
                   << player::describePath(options.contentDir) << ")\n";
         return 2;

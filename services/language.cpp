@@ -10,6 +10,7 @@
 #include "tt/json.h"
 #include "tt/limits.h"
 #include "tt/services.h"
+#include "tt/tsv.h"
 
 namespace language {
 
@@ -25,11 +26,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool allOf(const std::string& s, int (*test)(int)) {
@@ -91,14 +87,11 @@ std::map<std::string, std::string> readTable(const std::string& path) {
         tt::warnOnce("language:names:" + path, "display names " + path + " not read: " + error);
         return table;
     }
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        table[line.substr(0, tab)] = line.substr(tab + 1);
+    for (const auto& row : tt::tsvRows(bytes)) {
+        if (row.size() < 2 || row[0].empty()) continue;
+        std::string display = row[1];  // the rest of the line, tabs and all
+        for (size_t k = 2; k < row.size(); ++k) display += "\t" + row[k];
+        if (!display.empty()) table[row[0]] = display;
     }
     return table;
 }
@@ -146,7 +139,7 @@ std::string choose(const std::string& option, const std::string& contentRoot, co
         if (first.empty()) first = codes.front();
         if (isEnglish(codes.back())) return {};
         for (const auto& code : codes)
-            if (isFolder(root + overlayFolder(code))) return code;
+            if (tt::isFolder(root + overlayFolder(code))) return code;
     }
     if (!first.empty())
         tt::log("language %s is not in the content pack; the game speaks English", first.c_str());
@@ -164,7 +157,7 @@ bool use(const std::string& code) {
     std::string root = files.root();
     if (root.back() != '/') root += '/';
     const std::string folder = overlayFolder(code);
-    if (!isFolder(root + folder)) return false;
+    if (!tt::isFolder(root + folder)) return false;
     s.code = code;
     s.names = readTable(root + folder + "/" + kDisplayNamesFile);
     files.setOverlay(folder);

@@ -27,6 +27,7 @@
 #include "tools/content/builtin_steps.h"
 #include "tt/renderer.h"
 #include "support/file_text.h"
+#include "tt/tsv.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ bool load(const fs::path& path, Picture& out) {
 // folders under lang/, have their own tests).
 std::map<std::string, std::vector<std::string>> manifest() {
     std::map<std::string, std::vector<std::string>> rows;
-    for (auto& cols : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+    for (auto& cols : tt::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (cols.size() > 1 && cols[1].rfind("lang/", 0) == 0) continue;
         rows[cols[0]] = cols;
     }
@@ -475,12 +476,8 @@ TEST_F(ContentPack, OutlinedColourNamesFitTheScreen) {
     for (const auto& entry : fs::directory_iterator(fs::path(kPack) / "lang")) {
         const fs::path own = entry.path() / "fonts" / catalogue::kFont;
         std::vector<std::string> names;
-        std::istringstream table(test_support::readFileBytes(entry.path() / "display_names.tsv"));
-        std::string line;
-        while (std::getline(table, line)) {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos && line[0] != '#') names.push_back(line.substr(tab + 1));
-        }
+        for (const auto& row : tt::tsvRows(test_support::readFileBytes(entry.path() / "display_names.tsv")))
+            if (row.size() >= 2) names.push_back(row[1]);
         EXPECT_EQ(names.size(), 16u) << entry.path();
         add(fs::exists(own) ? own.string() : pathOf(catalogue::kFont).string(), names);
     }
@@ -543,7 +540,7 @@ TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
     };
     std::map<std::string, Range> speechOf;  // by language
     Range speech, fifth;
-    for (const auto& row : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+    for (const auto& row : tt::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (voiceText(row).empty()) continue;
         const std::string language = row[1].rfind("lang/", 0) == 0 ? row[1].substr(5, row[1].find('/', 5) - 5) : "en";
         const std::string file = row[1] + "/" + row[0];

@@ -19,6 +19,7 @@
 #include "services/ui_assets.h"
 #include "tt/json.h"
 #include "support/file_text.h"
+#include "tt/tsv.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ const std::string kTour;
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 std::vector<std::vector<std::string>> tsvRows(const fs::path& p) {
-    return test_support::tsvRows(test_support::readFileBytes(p));
+    return tt::tsvRows(test_support::readFileBytes(p));
 }
 
 // Files of an overlay, relative to it ("sound/animal/lion.mp3").

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "tools/content/builtin_steps.h"
+#include "tt/tsv.h"
 
 extern char** environ;
 
@@ -248,8 +249,8 @@ std::map<std::string, std::string> readState(const fs::path& path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        auto tab = line.find('\t');
-        if (tab != std::string::npos) state[line.substr(tab + 1)] = line.substr(0, tab);
+        const auto fields = tt::splitTabs(line, 2);
+        if (fields.size() == 2) state[fields[1]] = fields[0];
     }
     return state;
 }
