@@ -2,7 +2,7 @@
 //
 //   tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]
 //             [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]
-//             [--host desktop|jvm]
+//             [--host desktop|jvm] [--language CODE]
 //
 // Exit codes: 0 the run ended normally; 1 a command, the frontend or the JVM
 // host failed; 2 bad options or a bad script (nothing has run).
