@@ -19,6 +19,7 @@
 #include "services/ui_assets.h"
 #include "tt/json.h"
 #include "support/file_text.h"
+#include "support/trace_capture.h"
 #include "tt/tsv.h"
 
 namespace fs = std::filesystem;
@@ -183,14 +184,11 @@ TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
     const std::set<std::string> unspoken = {ui::kWelcomeMusic, ui::kWinMusic, ui::kLoseMusic, ui::kClick,
                                             ui::kLevelClick};
     std::set<std::string> spoken;
-    std::istringstream lines(test_support::readFileBytes(work_ / "trace.jsonl"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        tt::JsonValue event;
-        std::string error;
-        ASSERT_TRUE(tt::parseJson(line, event, error)) << line;
+    for (const tt::JsonValue& event : tt_test::readTraceFile(work_ / "trace.jsonl")) {
+        ASSERT_NE(event.get("ev"), nullptr);
         if (event.get("ev")->text != "audio" || event.get("op")->text != "play") continue;
         const std::string file = event.get("file")->text;
+        const std::string& line = file;  // what the messages name
         ASSERT_TRUE(event.get("found")->boolean) << line;
         const std::string path = event.get("path")->text;
         if (english || unspoken.count(file))

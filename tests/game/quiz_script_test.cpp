@@ -94,15 +94,8 @@ struct TraceEvent {
 
 std::vector<TraceEvent> readTrace(const fs::path& path) {
     std::vector<TraceEvent> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        tt::JsonValue v;
-        std::string error;
-        if (!tt::parseJson(line, v, error)) {
-            ADD_FAILURE() << "bad trace line " << line;
-            continue;
-        }
+    for (const tt::JsonValue& v : tt_test::readTraceFile(path)) {
+        if (!v.get("ev")) continue;  // a bad line, already failed
         const std::string ev = v.get("ev")->text;
         std::string what;
         if (ev == "scene") what = "scene " + v.get("name")->text;

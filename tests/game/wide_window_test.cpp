@@ -86,17 +86,7 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     std::vector<std::string> scenes() const {
-        std::vector<std::string> names;
-        std::ifstream in(out / "trace.jsonl");
-        std::string line;
-        const std::string key = "\"scene\",\"name\":\"";
-        while (std::getline(in, line)) {
-            const size_t at = line.find(key);
-            if (at == std::string::npos) continue;
-            const size_t from = at + key.size();
-            names.push_back(line.substr(from, line.find('"', from) - from));
-        }
-        return names;
+        return tt_test::sceneNames(tt_test::readTraceFile(out / "trace.jsonl"));
     }
     Shot shot(const std::string& name) {
         Shot s;
