@@ -28,16 +28,13 @@
 #include "tt/renderer.h"
 #include "support/file_text.h"
 #include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef TUMBLETOT_CONTENT_PACK
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-#else
-const std::string kPack;
-#endif
+const std::string kPack = test_paths::kPack;
 #ifdef TUMBLETOT_CONTENT_SOURCES
 const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
 #else

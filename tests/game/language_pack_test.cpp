@@ -21,23 +21,16 @@
 #include "support/file_text.h"
 #include "support/trace_capture.h"
 #include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(TUMBLETOT_CONTENT_PACK) && defined(TUMBLETOT_PLAYER_PATH)
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-const std::string kPlayer = TUMBLETOT_PLAYER_PATH;
-#else
-const std::string kPack;
-const std::string kPlayer;
-#endif
-#ifdef TUMBLETOT_SOURCE_DIR
-const std::string kTour = std::string(TUMBLETOT_SOURCE_DIR) + "/tests/scripts/language_tour.txt";
-#else
-const std::string kTour;
-#endif
+// Both or neither.
+const std::string kPack = test_paths::kPlayer.empty() ? "" : test_paths::kPack;
+const std::string kPlayer = kPack.empty() ? "" : test_paths::kPlayer;
+const std::string kTour = test_paths::script("language_tour.txt").string();
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 

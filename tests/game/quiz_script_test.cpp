@@ -22,6 +22,8 @@
 #include "player/script.h"
 #include "player/script_runner.h"
 #include "scene_fixture_content.h"
+#include "support/png_file.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ fs::path playerBinary() {
 }
 
 fs::path scriptPath(const std::string& name) {
-    return fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / name;
+    return test_paths::script(name);
 }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -164,10 +166,8 @@ std::vector<int> numbersOf(const tt::JsonValue* array) {
 }
 
 tt::Color4B pixelAt(SDL_Surface* surface, float x, float designY) {
-    const int px = static_cast<int>(x), py = static_cast<int>(1024 - designY);
-    const auto* row = static_cast<const uint8_t*>(surface->pixels) + py * surface->pitch;
-    const uint8_t* p = row + px * 4;
-    return tt::Color4B(p[0], p[1], p[2], p[3]);
+    return test_support::rgbaPixel(surface->pixels, surface->pitch, static_cast<int>(x),
+                                   static_cast<int>(1024 - designY));
 }
 
 class QuizScriptTest : public scene_test::SceneFixture,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scene_fixture_content.h"
+#include "test_paths.h"
 
 namespace scene_test {
 namespace {
@@ -28,7 +29,7 @@ fs::path playerBinary() {
     return fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
 }
 
-fs::path walkScript() { return fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / "walk.txt"; }
+fs::path walkScript() { return test_paths::script("walk.txt"); }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
 

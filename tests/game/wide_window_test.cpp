@@ -21,18 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+struct Shot : test_support::RgbaPicture {
     // Pixel at (x, y), top left origin.
     tt::Color3B at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return tt::Color3B(rgba[i], rgba[i + 1], rgba[i + 2]);
+        const tt::Color4B p = RgbaPicture::at(x, y);
+        return tt::Color3B(p.r, p.g, p.b);
     }
 };
 
 bool readShot(const fs::path& path, Shot& shot) {
-    return test_support::readRgbaPng(path.string(), shot.width, shot.height, shot.rgba);
+    return test_support::readRgbaPng(path.string(), shot);
 }
 
 ::testing::AssertionResult near(tt::Color3B actual, tt::Color3B expected, int tolerance = 6) {
