@@ -261,7 +261,8 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
         SDL_FreeSurface(fromScreen);
     }
 
-    // After presenting, the back buffer is gone: the screenshot draws the frame again.
+    // After presenting, the frame is still in the window's kept texture: the
+    // screenshot reads it without drawing it again.
     int redraws = 0;
     frontend->sdlDevice().setRedraw([&] {
         ++redraws;
@@ -269,7 +270,7 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
     });
     const std::string again = (dir_ / "again.png").string();
     ASSERT_TRUE(device.saveScreenshot(again, error)) << error;
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(redraws, 0);
     SDL_Surface* redrawn = loadRgba(again);
     ASSERT_NE(redrawn, nullptr);
     SCOPED_TRACE("screenshot after present");
