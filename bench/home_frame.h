@@ -187,6 +187,8 @@ inline void startEngine(tt::RenderDevice& device) {
     tt::TextureCache::instance().clear();
     auto* director = tt::Director::getInstance();
     director->setRenderDevice(&device);
+    // Every measured frame is a whole one (nothing moves between them).
+    director->getRenderer()->setPartialRedraw(false);
     auto view = tt::make<tt::View>("Tumbletot", tt::Size(kWidth, kHeight));
     view->setDesignResolutionSize(kWidth, kHeight, tt::ResolutionPolicy::NO_BORDER);
     director->setView(view);

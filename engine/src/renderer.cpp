@@ -415,12 +415,14 @@ void Renderer::drawCommand(const Command& c, const Box* inside) {
             for (int k : kQuadIndices) subsetIndices_.push_back(base + k);
         }
         if (subsetVertices_.size() == 4 && c.vertexCount > 4) {
-            // A device may draw a lone picture otherwise than a batch: the
-            // whole batch then, the others clipped away (none is cut by the
-            // rectangle: each one touched lies inside it).
-            subsetVertices_.assign(v, v + c.vertexCount);
-            subsetIndices_.assign(frame_.indices.begin() + c.firstIndex,
-                                  frame_.indices.begin() + c.firstIndex + c.indexCount);
+            // A device may draw a lone picture otherwise than a batch: one more
+            // particle goes with it, one the clip leaves out entirely.
+            for (int quad = 0; quad + 4 <= c.vertexCount; quad += 4) {
+                if (vertexBox(v + quad, 4, frame_.width, frame_.height).intersects(clip)) continue;
+                subsetVertices_.insert(subsetVertices_.end(), v + quad, v + quad + 4);
+                for (int k : kQuadIndices) subsetIndices_.push_back(4 + k);
+                break;
+            }
         }
         if (!subsetVertices_.empty())
             device_.drawTriangles(c.texture, subsetVertices_.data(), static_cast<int>(subsetVertices_.size()),
