@@ -502,7 +502,9 @@ void SdlRenderDevice::bindTarget() {
             intoTexture_ = keepsFrames_ = false;
             return;
         }
+        // Copied one to one onto the window: no blending, no filtering.
         SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
     }
     targetBound_ = SDL_SetRenderTarget(renderer_, target_) == 0;
 }

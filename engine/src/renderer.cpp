@@ -221,6 +221,8 @@ void Renderer::addCommandDamage(const Frame& frame, const Command& command, std:
 
 namespace {
 
+// More rectangles redraw fewer pixels but cost a pass over the list each
+// (fewer, larger ones measured slower on Mesa's software GL too).
 constexpr size_t kMostRectangles = 24;
 // Two rectangles are drawn as one when that redraws at most this many more pixels.
 constexpr long long kMergeSlack = 1024;
