@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "partial_redraw_run.h"
 #include "sdl/window_frontend.h"
 #include "support/leak_checks.h"
 #include "support/virtual_display.h"
@@ -541,6 +542,28 @@ TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
 }  // namespace
 
 namespace {
+
+// The window's frames are drawn into a kept texture: drawn only where they
+// changed, they equal the same frames drawn whole (the renderer SDL picks
+// here: Mesa's software GL under Xvfb).
+TEST_F(SdlWindowTest, FramesDrawnOnlyWhereTheyChangedEqualWholeOnes) {
+    tt_sdl::WindowOptions options;
+    options.width = 240;
+    options.height = 320;
+    auto frontend = openWindow(options);
+    ASSERT_TRUE(frontend->valid()) << frontend->error();
+    tt_sdl::SdlRenderDevice& device = frontend->sdlDevice();
+    ASSERT_EQ(device.targetWidth(), 240);
+    tt_test::writeRedrawPictures(dir_.string());
+    tt::FileUtils::instance().setRoot(dir_.string());
+    auto* director = tt::Director::getInstance();
+    director->setRenderDevice(&device);
+    constexpr int kFrames = 120;
+    const tt_test::RandomRunResult result = tt_test::runRandomScenes(device, true, kFrames);
+    EXPECT_GT(result.partial, kFrames / 3) << "the window kept its frames (" << frontend->rendererName() << ")";
+    director->setRenderDevice(nullptr);
+    tt::FileUtils::instance().reset();
+}
 
 TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene) {
     auto frontend = openWindow();
