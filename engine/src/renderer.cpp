@@ -94,9 +94,16 @@ bool clipsExactly(const Vertex* v, int count, const int* indices, bool textured)
     return seen == 15;
 }
 
+// FNV-1a over 8-byte words (the tail bytewise): a frame hashes some 50 KB.
 size_t hashBytes(size_t h, const void* data, size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        unsigned long long word;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ static_cast<size_t>(word)) * 1099511628211ull;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
