@@ -141,12 +141,13 @@ void Renderer::begin(Color4B clear) {
 
 void Renderer::startFrame(const Texture* texture, const Vertex* quad) {
     started_ = true;
-    if (presentation_.sideBands) {
+    if (presentation_.bands) {
         startWithBackdrop(texture, quad);
         // What the scene draws stays inside the design area, as on a phone's screen.
         const Rect& a = presentation_.designArea;
         const int x0 = static_cast<int>(std::lround(a.minX())), x1 = static_cast<int>(std::lround(a.maxX()));
-        Box area{x0, 0, x1, frame_.height};
+        const int y0 = static_cast<int>(std::lround(a.minY())), y1 = static_cast<int>(std::lround(a.maxY()));
+        Box area{x0, y0, x1, y1};
         clipStack_.push_back(area.empty() ? Box{} : area);
         return;
     }

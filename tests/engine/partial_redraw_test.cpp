@@ -44,7 +44,8 @@ struct RunCase {
 TEST_F(PartialRedrawTest, RandomScenesAndChangesDrawTheSamePixelsEitherWay) {
     const RunCase cases[] = {{"portrait, opaque background", 240, 320, true},
                              {"portrait, cleared", 240, 320, false},
-                             {"wide, side bands", 400, 240, true}};
+                             {"wide, side bands", 400, 240, true},
+                             {"narrow, bands above and below", 180, 400, true}};
     const std::string dir = folder();
     writeRedrawPictures(dir);
     for (const RunCase& run : cases) {

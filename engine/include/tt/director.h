@@ -50,7 +50,7 @@ public:
     Vec2 designOriginInPixels() const;  // where design (0,0) lands, pixels from top left (upright)
     // Through the presentation of the running scene (turned or not).
     Vec2 pixelsToDesign(Vec2 pixelsTopLeft) const;
-    // Whether a pixel shows the design area at all (false on the side bands).
+    // Whether a pixel shows the design area at all (false on the bands).
     bool showsPixel(Vec2 pixelsTopLeft) const { return current_.shows(pixelsTopLeft); }
     // The director keeps this in step with the running scene.
     void setSceneLaidOutSideways(bool sideways);
@@ -119,7 +119,6 @@ public:
     // --- Platform entry points --------------------------------------------------------
     // One frame: advances the clock by one interval and, while animating, the scene.
     void tick();
-    // Draws the running scene to the render device (a frame for the window or a screenshot).
     // Draws the running scene: only what changed since the last frame when
     // the device keeps frames. False when nothing changed and nothing was
     // drawn (the target still shows the last frame; nothing to present).
@@ -127,11 +126,15 @@ public:
     // The renderer of the current device (null without one): frame statistics,
     // whole frames on request.
     Renderer* getRenderer() const { return renderer_.get(); }
-    // Touches in design units. Only one touch at a time is tracked.
+    // Touches in design units. Only one touch at a time is tracked; which one
+    // is the frontends' rule (backends/frontend/one_finger.h).
     void touchBegan(int id, Vec2 point);
     void touchMoved(int id, Vec2 point);
     void touchEnded(int id, Vec2 point);
     void touchCancelled(int id, Vec2 point);
+    // A wheel or touchpad over `point`: offered front-most first to the
+    // listeners with onScroll until one takes it.
+    void scroll(Vec2 point, Vec2 delta);
     void keyReleased(int code);
     // Called once per frame after tick; the director forwards to the audio backend.
     void updateAudio();
