@@ -264,7 +264,8 @@ public:
         SDL_FreeSurface(picture);
         return texture;
     }
-    std::shared_ptr<tt::Texture> renderText(const std::string&, float, const std::string&, int) override {
+    std::shared_ptr<tt::Texture> renderText(const std::string&, float, const std::string&, int,
+                                            const tt::TextStyle&) override {
         return nullptr;
     }
     std::shared_ptr<tt::Texture> createTexture(int w, int h, const std::vector<uint8_t>&) override {
