@@ -7,6 +7,9 @@
 // Exit codes: 0 the run ended normally; 1 a command, the frontend or the JVM
 // host failed; 2 bad options or a bad script (nothing has run).
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 
 #include <ctime>
@@ -49,6 +52,13 @@ bool readScript(const std::string& path, std::string& text, std::string& error) 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Decoded pictures are large blocks freed as scenes change. glibc would
+    // raise its mmap threshold after the first such free and serve later ones
+    // from the heap, which it seldom gives back: fixed, each picture's pixels
+    // go back to the system when the picture is dropped.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
     player::Options options;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);
