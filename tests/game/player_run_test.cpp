@@ -9,9 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "player/headless_frontend.h"
+#include "headless/headless_frontend.h"
 #include "player/script.h"
-#include "player/script_runner.h"
 #include "player/session.h"
 #include "support/game_fixture.h"
 
@@ -54,11 +53,13 @@ protected:
         tt::Trace::instance().setStream(&stream);
         int code = -1;
         {
-            player::HeadlessFrontend frontend(width, height);
+            tt_headless::HeadlessFrontend frontend(width, height);
             EXPECT_TRUE(frontend.valid()) << frontend.error();
             player::Session session(frontend, options);
             EXPECT_TRUE(session.launch(error)) << error;
-            code = player::runScript(commands, session).exitCode;
+            session.play(commands);
+            session.run();
+            code = session.scriptResult().exitCode;
         }
         tt::Trace::instance().setStream(nullptr);
         if (exitCode) *exitCode = code;
