@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -286,6 +287,45 @@ TEST_F(PlayerExecutableTest, HostileOrCarelessInputIsRefusedWithAShortClearMessa
         if (!c.absent.empty())
             EXPECT_EQ(outcome.stderrText.find(c.absent), std::string::npos)
                 << outcome.stderrText.substr(0, 500);
+    }
+}
+
+// A copy of the program put where an installed one lives (PREFIX/games), with
+// no --content: it plays only from PREFIX/share/tumbletot, and when that is no
+// content folder it says what is there and stops, whatever the build tree holds.
+TEST_F(PlayerExecutableTest, TheInstalledProgramLooksOnlyWhereItIsInstalled) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& pack)> make;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no pack", [](const fs::path&) {}, 2, "(No such file or directory)"},
+        {"a loop", [](const fs::path& pack) { fs::create_symlink(pack, pack); }, 2, "(a loop of symbolic links)"},
+        {"a file", [](const fs::path& pack) { std::ofstream(pack) << "x"; }, 2, "(a file, not a folder)"},
+        {"an empty folder", [](const fs::path& pack) { fs::create_directories(pack); }, 2,
+         "is not a content folder (it holds no img folder)"},
+        {"the pack", [this](const fs::path& pack) { fs::copy(contentDir(), pack, fs::copy_options::recursive); },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path prefix = work / (std::string("prefix-") + c.name);
+        fs::create_directories(prefix / "games");
+        fs::create_directories(prefix / "share");
+        fs::copy_file(TUMBLETOT_PLAYER_PATH, prefix / "games" / "tumbletot");
+        c.make(prefix / "share" / "tumbletot");
+        const std::string errors = (work / "stderr.txt").string();
+        const std::string command = "'" + (prefix / "games" / "tumbletot").string() + "' --headless --data '" +
+                                    (work / "data").string() + "' --script '" + writeScript("wait 0.1\n") +
+                                    "' > /dev/null 2> '" + errors + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << text.str();
+        EXPECT_NE(text.str().find(c.message), std::string::npos) << text.str();
     }
 }
 

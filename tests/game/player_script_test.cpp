@@ -377,10 +377,17 @@ TEST(PlayerOptions, DefaultsFollowTheEnvironment) {
 
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     std::string saved = savedXdg ? savedXdg : "";
+    std::string base;
     setenv("XDG_DATA_HOME", "/srv/data", 1);
-    EXPECT_EQ(player::defaultDataFolder(), "/srv/data/tumbletot");
+    EXPECT_EQ(player::defaultDataFolder(&base), "/srv/data/tumbletot");
+    EXPECT_EQ(base, "/srv/data") << "made only inside an existing data home";
     setenv("XDG_DATA_HOME", "relative/ignored", 1);  // XDG says relative values are invalid
-    EXPECT_EQ(player::defaultDataFolder(), std::string(std::getenv("HOME")) + "/.local/share/tumbletot");
+    EXPECT_EQ(player::defaultDataFolder(&base), std::string(std::getenv("HOME")) + "/.local/share/tumbletot");
+    EXPECT_EQ(base, std::getenv("HOME")) << "made only inside an existing home folder";
+    ASSERT_EQ(player::parseOptions({}, options, error), player::ParseResult::Run);
+    EXPECT_EQ(options.dataBase, std::getenv("HOME"));
+    ASSERT_EQ(player::parseOptions({"--data", "/x/y"}, options, error), player::ParseResult::Run);
+    EXPECT_EQ(options.dataBase, "") << "a folder given is made whole";
     if (savedXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
 }
