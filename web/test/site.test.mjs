@@ -343,6 +343,29 @@ describe('the page in a browser', () => {
         }
     });
 
+    // The player's own script reader in the page: its 16 MB limit holds before
+    // the text is read into the program.
+    test('a script over the 16 MB limit is refused before the program reads it', async () => {
+        const cases = [
+            { file: 'small.txt', text: 'wait 0.1\n', result: 0, line: 'tumbletot: script done (1 commands)' },
+            { file: 'large.txt', text: 'wait 0\n'.repeat(2_500_000), result: 2, line: 'larger than 16777216 bytes' },
+        ];
+        const own = await serve(site, Object.fromEntries(cases.map((c) => [c.file, c.text])));
+        try {
+            for (const c of cases) {
+                const { page, lines } = await openGame(browser, own.url + 'index.html?sw=off&script=' + c.file);
+                const result = await until(() => page.evaluate(() => window.tumbletot.scriptResult !== null &&
+                                                                      String(window.tumbletot.scriptResult)),
+                                           `${c.file}: the script's result`, 60);
+                assert.equal(result, String(c.result), c.file);
+                assert.ok(lines.some((l) => l.includes(c.line)), `${c.file}: ${lines.slice(-5).join(' | ')}`);
+                await page.close();
+            }
+        } finally {
+            await own.close();
+        }
+    });
+
     test('?lang=es plays the Spanish overlay and fetches no other language', async () => {
         const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
         assert.ok(manifest.languages.includes('es') && manifest.languages.length > 1, 'the site holds several overlays');
