@@ -172,6 +172,92 @@ TEST_F(PlayerRunTest, SettingsWrittenInOneRunAreReadInTheNext) {
     EXPECT_NE(text.str().find("int KEY_AD_COUNT 4"), std::string::npos) << text.str();
 }
 
+// The headless frontend with a real-time clock the test sets: the session's one
+// frame loop as a window or a page runs it.
+class SetClockFrontend : public tt_frontend::Frontend {
+public:
+    SetClockFrontend() : inner_(768, 1024) {}
+    tt::RenderDevice& renderDevice() override { return inner_.renderDevice(); }
+    tt::AudioBackend& audio() override { return inner_.audio(); }
+    tt::Ptr<tt::View> createView(const std::string& title) override { return inner_.createView(title); }
+    bool realTime() const override { return true; }
+    bool pollEvents(tt_frontend::EventSink&) override {
+        ++polls;
+        return true;
+    }
+    void present() override { ++presents; }
+    double secondsNow() override { return now; }
+
+    double now = 100;
+    int polls = 0, presents = 0;
+
+private:
+    tt_headless::HeadlessFrontend inner_;
+};
+
+// One step: the events, the ticks real time has due (at most ten after a
+// stall: the rest is skipped), each after what the script has due, then at
+// most one drawing. The headless clock's step is one tick and draws nothing.
+TEST_F(PlayerRunTest, OneStepRunsTheTicksTheClockHasDueThenDrawsOnce) {
+    player::Options options;
+    options.contentDir = contentDir();
+    options.dataDir = (work / "data").string();
+    std::string error;
+    SetClockFrontend clock;
+    double interval = 0;
+    {
+    player::Session session(clock, options);
+    ASSERT_TRUE(session.launch(error)) << error;
+    interval = session.frameInterval();
+    const long long framesBefore = tt::Director::getInstance()->getFrameCount();
+    std::vector<player::Command> commands;
+    ASSERT_TRUE(player::parseScript("wait 0.1\nquit\n", commands, error)) << error;
+    session.play(commands);
+    const struct {
+        double seconds;
+        int ticks;
+    } steps[] = {{0, 0}, {3 * interval, 3}, {0.5 * interval, 0}, {0.5 * interval, 1}, {5, 2}};
+    int total = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.seconds);
+        clock.now += s.seconds;
+        const int polls = clock.polls, presents = clock.presents;
+        const int ticks = session.step();
+        total += ticks;
+        EXPECT_EQ(ticks, s.ticks);
+        EXPECT_EQ(clock.polls, polls + 1);
+        EXPECT_LE(clock.presents, presents + 1);
+    }
+    EXPECT_EQ(total, 6) << "the script's wait let six ticks go by, then quit";
+    EXPECT_EQ(tt::Director::getInstance()->getFrameCount() - framesBefore, 6);
+    EXPECT_TRUE(session.scriptDone());
+    EXPECT_GT(clock.presents, 0);
+    }
+
+    // Without a script: a stall of five seconds is ten ticks, the rest skipped.
+    player::Session after(clock, options);
+    ASSERT_TRUE(after.launch(error)) << error;
+    clock.now += 5;
+    EXPECT_EQ(after.step(), 10);
+    clock.now += interval * 1.5;
+    EXPECT_LE(after.step(), 2) << "the skipped time is not raced through later";
+}
+
+TEST_F(PlayerRunTest, TheHeadlessClocksStepIsOneTickAndDrawsNothing) {
+    player::Options options;
+    options.headless = true;
+    options.contentDir = contentDir();
+    options.dataDir = (work / "data").string();
+    std::string error;
+    tt_headless::HeadlessFrontend frontend(768, 1024);
+    player::Session session(frontend, options);
+    ASSERT_TRUE(session.launch(error)) << error;
+    const long long before = tt::Director::getInstance()->getFrameCount();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(session.step(), 1);
+    EXPECT_EQ(session.secondsUntilNextStep(), 0);
+    EXPECT_EQ(tt::Director::getInstance()->getFrameCount() - before, 3);
+}
+
 // --- The executable -------------------------------------------------------------------------
 
 #ifdef TUMBLETOT_PLAYER_PATH
