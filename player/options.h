@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tt/presentation.h"
+
 namespace player {
 
 struct Options {
@@ -21,7 +23,7 @@ struct Options {
     std::string tracePath;    // "" none, "-" standard output
     bool seedGiven = false;
     std::int64_t seed = 0;    // the same range in every build (see seedQuizzes)
-    int width = 768, height = 1024;  // screen pixels
+    int width = tt::kDesignWidth, height = tt::kDesignHeight;  // screen pixels
     bool fullscreen = false;
     std::string host = "desktop";    // "desktop" or "jvm"
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tt/limits.h"
+
 namespace player {
 
 struct Command {
@@ -24,8 +26,8 @@ struct Command {
 };
 
 inline constexpr double kDefaultDragSeconds = 0.25;
-inline constexpr size_t kLargestScript = 16u << 20;  // refused before it is read
-inline constexpr double kLongestWait = 86400;  // a day of virtual time
+inline constexpr size_t kLargestScript = tt::limits::kScriptFileBytes;  // refused before it is read
+inline constexpr double kLongestWait = tt::limits::kLongestWaitSeconds;
 
 // False with "line N: message" in `error` at the first bad line.
 bool parseScript(const std::string& text, std::vector<Command>& commands, std::string& error);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tt/json.h"
+#include "tt/limits.h"
 #include "tt/services.h"
 
 namespace language {
@@ -96,7 +97,7 @@ std::string mapFirst(const std::string& text, bool all) {
 }
 
 // A table of some dozens of short names; anything larger is not one.
-constexpr size_t kLargestDisplayNames = 64 * 1024;
+constexpr size_t kLargestDisplayNames = tt::limits::kDisplayNamesFileBytes;
 
 std::map<std::string, std::string> readTable(const std::string& path) {
     std::map<std::string, std::string> table;

@@ -10,11 +10,8 @@ namespace tt_sdl {
 
 namespace {
 
-constexpr float kDesignWidth = 768;
-constexpr float kDesignHeight = 1024;
-
 bool isDefaultSize(const WindowOptions& options) {
-    return options.width == 768 && options.height == 1024;
+    return options.width == tt::kDesignWidth && options.height == tt::kDesignHeight;
 }
 
 }  // namespace
@@ -22,11 +19,11 @@ bool isDefaultSize(const WindowOptions& options) {
 // --- Opening -----------------------------------------------------------------------------
 
 void WindowFrontend::fitDesignArea(int usableWidth, int usableHeight, int& width, int& height) {
-    double scale = std::min(usableWidth / static_cast<double>(kDesignWidth),
-                            usableHeight / static_cast<double>(kDesignHeight));
+    double scale = std::min(usableWidth / static_cast<double>(tt::kDesignWidth),
+                            usableHeight / static_cast<double>(tt::kDesignHeight));
     if (!(scale > 0)) scale = 1;
-    width = std::max(1, static_cast<int>(std::floor(kDesignWidth * scale)));
-    height = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
+    width = std::max(1, static_cast<int>(std::floor(tt::kDesignWidth * scale)));
+    height = std::max(1, static_cast<int>(std::floor(tt::kDesignHeight * scale)));
 }
 
 WindowFrontend::WindowFrontend(const WindowOptions& options) {
@@ -66,7 +63,7 @@ bool WindowFrontend::open(const WindowOptions& options) {
     SDL_Rect usable{0, 0, 0, 0};
     const bool knowsDisplay = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     if (isDefaultSize(options) && knowsDisplay) fitDesignArea(usable.w, usable.h, width, height);
-    if (width <= 0 || height <= 0) fitDesignArea(768, 1024, width, height);
+    if (width <= 0 || height <= 0) fitDesignArea(tt::kDesignWidth, tt::kDesignHeight, width, height);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

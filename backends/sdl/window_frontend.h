@@ -15,13 +15,14 @@
 #include "frontend/frontend.h"
 #include "sdl/mixer_audio_backend.h"
 #include "sdl/render_device.h"
+#include "tt/presentation.h"
 
 namespace tt_sdl {
 
 // What the window is asked to be. The default size means "as large as the
 // display allows"; any other size is taken as it is.
 struct WindowOptions {
-    int width = 768, height = 1024;  // screen pixels
+    int width = tt::kDesignWidth, height = tt::kDesignHeight;  // screen pixels
     bool fullscreen = false;
 };
 

@@ -1,6 +1,7 @@
 #include "web/web_frontend.h"
 
 #include "tt/input.h"
+#include "tt/presentation.h"
 #include "tt/services.h"
 
 #ifdef __EMSCRIPTEN__
@@ -21,7 +22,7 @@ WebFrontend::WebFrontend() {
     }
     // Resizable with the page's CSS giving the size: SDL keeps the canvas's
     // pixel size at its CSS size times the device pixel ratio.
-    window_ = SDL_CreateWindow("Tumbletot", 0, 0, 768, 1024,
+    window_ = SDL_CreateWindow("Tumbletot", 0, 0, tt::kDesignWidth, tt::kDesignHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = std::string("cannot use the canvas: ") + SDL_GetError();

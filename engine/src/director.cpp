@@ -20,7 +20,6 @@ namespace tt {
 
 namespace {
 
-constexpr float kDesignWidth = 768, kDesignHeight = 1024;
 
 View::Factory& viewFactory() {
     static View::Factory factory;
@@ -75,7 +74,7 @@ Ptr<View> View::create(const std::string& title) {
     if (viewFactory()) {
         if (Ptr<View> view = viewFactory()(title)) return view;
     }
-    return make<View>(title, Size(kDesignWidth, kDesignHeight));
+    return make<View>(title, kDesignSize);
 }
 
 void View::setFactory(Factory factory) { viewFactory() = std::move(factory); }
@@ -213,7 +212,7 @@ void Director::startAnimation() {
 }
 
 Size Director::getWinSize() const {
-    return view_ ? view_->getDesignResolutionSize() : Size(kDesignWidth, kDesignHeight);
+    return view_ ? view_->getDesignResolutionSize() : kDesignSize;
 }
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
@@ -278,7 +277,7 @@ void Director::drawScene() {
         if (!(view_->getFrameSize() == target)) view_->setFrameSize(target);
         renderer_->setPresentation(view_->presentation());
     } else {
-        renderer_->setPresentation(makePresentation(target, Size(kDesignWidth, kDesignHeight),
+        renderer_->setPresentation(makePresentation(target, kDesignSize,
                                                     ResolutionPolicy::NO_BORDER,
                                                     running_ && running_->isLaidOutSideways()));
     }

@@ -6,9 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/language.h"
 #include "services/ui_assets.h"
+#include "tt/presentation.h"
 
 namespace fs = std::filesystem;
 
@@ -16,16 +17,16 @@ namespace pack {
 
 namespace {
 
-// Picture sizes, chosen against the scenes' layouts (design units, 768 x 1024).
+// Picture sizes, chosen against the scenes' layouts (design units of tt::kDesignSize).
 struct Size {
     int w, h;
 };
 constexpr Size kBigPicture{360, 380};    // in the 550 x 600 panel, clear of previous/next at 0.2/0.8 W
 constexpr Size kQuizPicture{150, 150};   // shown at scale 1.5 in the six-slot grid
-constexpr Size kInfoPicture{768, 420};   // taller than the 0.2 H band, so it scrolls
+constexpr Size kInfoPicture{tt::kDesignWidth, 420};   // taller than the 0.2 H band, so it scrolls
 constexpr Size kHomeIcon{180, 130};      // shown at 1.5 in two columns 0.4 W apart, rows 0.23 H apart
 // Strip thumbnails: the strip's rows are placed from the first thumbnail's size, so the
-// size decides where the rows fall; these centre the rows in the 768 x 0.2 H strip.
+// size decides where the rows fall; these centre the rows in the full-width 0.2 H strip.
 Size thumbnailSize(int theme) {
     switch (theme) {
         case 1: return {62, 60};   // rows of 9, 9, 8: 105..663, 124..620; rows at 2.7, 1.7, 0.7 h

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "learn/content_manifest.h"
+#include "catalogue/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/svg_art.h"
 

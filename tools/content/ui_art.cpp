@@ -6,6 +6,7 @@
 
 #include "services/ui_assets.h"
 #include "tools/content/pack_plan.h"
+#include "tt/presentation.h"
 
 namespace pack {
 
@@ -125,10 +126,10 @@ Svg toggle(bool music, bool on, const std::string& label, const std::string& sta
 Job Planner::uiImage(const content::RequiredFile& f) const {
     using Maker = std::function<Svg()>;
     const std::map<std::string, std::pair<Maker, std::string>> recipes = {
-        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
+        {ui::kBackground, {[] { return backdrop(tt::kDesignWidth, tt::kDesignHeight, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
         {ui::kWelcomeBackground,
          {[this] {
-              Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
+              Svg svg = backdrop(tt::kDesignWidth, tt::kDesignHeight, "#7CC8F2", "#FFF1C7", true);
               svg.add(text(384, 330, 128, colourfulWord("Tumbletot", 0), "#333", "middle", kMarkerFont, 400,
                            "stroke=\"#FFFFFF\" stroke-width=\"10\" paint-order=\"stroke\""));
               const std::string tagline = phrase("welcome.tagline", "learn and play");

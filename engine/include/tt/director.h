@@ -60,7 +60,7 @@ private:
     void update();
     std::string title_;
     Size frame_;
-    Size design_{768, 1024};
+    Size design_ = kDesignSize;
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
     bool sideways_ = false;
     Presentation upright_;  // what the game's layout sees

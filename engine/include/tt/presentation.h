@@ -19,6 +19,12 @@
 
 namespace tt {
 
+// The design area: the units every scene is laid out in (portrait), the
+// default window's size and the size of a full-screen picture.
+inline constexpr int kDesignWidth = 768;
+inline constexpr int kDesignHeight = 1024;
+inline constexpr Size kDesignSize{kDesignWidth, kDesignHeight};
+
 enum class ResolutionPolicy { NO_BORDER, SHOW_ALL, EXACT_FIT };
 
 struct Presentation {

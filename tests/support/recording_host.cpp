@@ -1,7 +1,7 @@
-#include "headless/recording_host.h"
+#include "support/recording_host.h"
 
 
-namespace tt_headless {
+namespace tt_test {
 
 tt::HostResult RecordingHost::callStatic(const std::string& className, const std::string& method,
                                          const std::string& signature,
@@ -31,4 +31,4 @@ int RecordingHost::countOf(const std::string& method) const {
     return static_cast<int>(callsTo(method).size());
 }
 
-}  // namespace tt_headless
+}  // namespace tt_test

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "android_entry.h"
+#include "android/android_entry.h"
 #include "app/learning_app.h"
 #include "jvm_test_support.h"
 #include "services/common.h"

@@ -1,8 +1,8 @@
-#include "learn/thumbnail_layout.h"
+#include "catalogue/thumbnail_layout.h"
 
 #include <cmath>
 
-namespace learn {
+namespace catalogue {
 
 namespace {
 
@@ -15,7 +15,7 @@ double whole(double value) { return std::trunc(value); }
 
 }  // namespace
 
-std::vector<tt::Vec2> thumbnailCentres(const catalogue::StripLayout& layout,
+std::vector<tt::Vec2> thumbnailCentres(const StripLayout& layout,
                                        const tt::Size& firstThumbnail, int count) {
     const float w = firstThumbnail.width;
     const float h = firstThumbnail.height;
@@ -36,4 +36,4 @@ std::vector<tt::Vec2> thumbnailCentres(const catalogue::StripLayout& layout,
     return centres;
 }
 
-}  // namespace learn
+}  // namespace catalogue

@@ -1,4 +1,4 @@
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "learn/theme_catalogue.h"
-#include "learn/thumbnail_layout.h"
+#include "catalogue/theme_catalogue.h"
+#include "catalogue/thumbnail_layout.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class ThumbnailLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(ThumbnailLayout, CentresFollowTheRowsOfTheTheme) {
     const LayoutCase& c = GetParam();
     const catalogue::Theme& theme = catalogue::theme(c.theme);
-    const auto centres = learn::thumbnailCentres(theme.strip, c.thumbnail, theme.itemCount());
+    const auto centres = catalogue::thumbnailCentres(theme.strip, c.thumbnail, theme.itemCount());
     ASSERT_EQ(static_cast<int>(centres.size()), theme.itemCount());
 
     int covered = 0;
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 // precision, so the two truncate apart: each factor keeps its own precision.
 TEST(ThumbnailLayoutPrecision, EachFactorInItsOwnPrecision) {
     catalogue::StripLayout layout{{0.7, false}, {0.7, false}, 0.0, {{0, {0.7, true}, {0.7, true}}}};
-    const auto centres = learn::thumbnailCentres(layout, tt::Size(90, 90), 2);
+    const auto centres = catalogue::thumbnailCentres(layout, tt::Size(90, 90), 2);
     ASSERT_EQ(centres.size(), 2u);
     EXPECT_EQ(centres[0].x, 62);
     EXPECT_EQ(centres[0].y, 62);
@@ -71,13 +71,13 @@ TEST(ThumbnailLayoutPrecision, EachFactorInItsOwnPrecision) {
     EXPECT_EQ(centres[1].y, 63);
 
     // The alphabet's third row height is a single-precision 0.7.
-    const auto letters = learn::thumbnailCentres(catalogue::theme(1).strip, tt::Size(60, 90), 26);
+    const auto letters = catalogue::thumbnailCentres(catalogue::theme(1).strip, tt::Size(60, 90), 26);
     EXPECT_EQ(letters[18].y, 63);
 }
 
 TEST(ThumbnailLayoutPrecision, EveryThumbnailUsesTheFirstOnesSize) {
     // A missing first thumbnail (size 0) stacks every thumbnail at the origin.
-    const auto centres = learn::thumbnailCentres(catalogue::theme(1).strip, tt::Size(0, 0), 26);
+    const auto centres = catalogue::thumbnailCentres(catalogue::theme(1).strip, tt::Size(0, 0), 26);
     for (const tt::Vec2& at : centres) {
         EXPECT_EQ(at.x, 0);
         EXPECT_EQ(at.y, 0);

@@ -4,20 +4,20 @@
 
 #include <cstdint>
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "tt/geometry.h"
 
-namespace learn {
+namespace catalogue {
 
 // Only the low 8 bits of each stored value are a channel.
-inline tt::Color3B toColour(const catalogue::Rgb& rgb) {
+inline tt::Color3B toColour(const Rgb& rgb) {
     return tt::Color3B(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
                        static_cast<uint8_t>(rgb.blue));
 }
 
-// Item 1..16 of catalogue::colourTable().
+// Item 1..16 of colourTable().
 inline tt::Color3B colourOf(int itemNumber) {
-    return toColour(catalogue::colourTable().at(itemNumber - 1));
+    return toColour(colourTable().at(itemNumber - 1));
 }
 
-}  // namespace learn
+}  // namespace catalogue

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "tt/platform.h"
+#include "tt/presentation.h"
 
-namespace tt_headless {
+namespace tt_test {
 
 class MeasuringRenderDevice : public tt::RenderDevice {
 public:
-    MeasuringRenderDevice(int width = 768, int height = 1024) : width_(width), height_(height) {}
+    MeasuringRenderDevice(int width = tt::kDesignWidth, int height = tt::kDesignHeight)
+        : width_(width), height_(height) {}
 
     std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
     std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
@@ -41,4 +43,4 @@ private:
     int clipDepth_ = 0;
 };
 
-}  // namespace tt_headless
+}  // namespace tt_test

@@ -1,4 +1,4 @@
-#include "headless/measuring_render_device.h"
+#include "support/measuring_render_device.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-namespace tt_headless {
+namespace tt_test {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool MeasuringRenderDevice::saveScreenshot(const std::string& path, std::string&
     return false;
 }
 
-}  // namespace tt_headless
+}  // namespace tt_test

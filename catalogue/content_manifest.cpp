@@ -1,9 +1,9 @@
-#include "learn/content_manifest.h"
+#include "catalogue/content_manifest.h"
 
 #include <cstdio>
 #include <set>
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/ui_assets.h"
 
 namespace content {

@@ -1,6 +1,8 @@
-#include "support/game_fixture.h"
+#include "support/engine_harness.h"
 
 #include <stdlib.h>
+
+#include <utility>
 
 #include <cmath>
 #include <filesystem>
@@ -26,7 +28,7 @@ std::string makeTemporaryFolder(const char* prefix) {
 }
 }  // namespace
 
-EngineHarness::EngineHarness() = default;
+EngineHarness::EngineHarness(tt::HostContract contract) : host(std::move(contract)) {}
 
 EngineHarness::~EngineHarness() { tearDownEngine(); }
 
@@ -49,7 +51,7 @@ void EngineHarness::setUpEngine() {
     director->setAudioBackend(&audio);
     director->setHostBridge(&host);
     director->setRenderDevice(&device);
-    setScreen(768, 1024);
+    setScreen(tt::kDesignWidth, tt::kDesignHeight);
 
     contentDir_ = makeTemporaryFolder("tumbletot-content");
     tt::FileUtils::instance().setRoot(contentDir_);
@@ -104,7 +106,7 @@ void EngineHarness::reloadSettings() { tt::UserDefault::instance().setDataFolder
 
 void EngineHarness::setScreen(int widthPixels, int heightPixels) {
     auto view = tt::make<tt::View>("Tumbletot", tt::Size(widthPixels, heightPixels));
-    view->setDesignResolutionSize(768, 1024, tt::ResolutionPolicy::NO_BORDER);
+    view->setDesignResolutionSize(tt::kDesignWidth, tt::kDesignHeight, tt::ResolutionPolicy::NO_BORDER);
     tt::Director::getInstance()->setView(view);
 }
 

@@ -11,7 +11,7 @@
 #include "tt/host_signature.h"
 #include "tt/platform.h"
 
-namespace tt_headless {
+namespace tt_test {
 
 class RecordingHost : public tt::HostBridge {
 public:
@@ -41,4 +41,4 @@ private:
     std::map<std::string, int> intResults_;
 };
 
-}  // namespace tt_headless
+}  // namespace tt_test

@@ -1,4 +1,4 @@
-#include "android_entry.h"
+#include "android/android_entry.h"
 
 #include <memory>
 
