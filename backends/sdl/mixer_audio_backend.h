@@ -39,6 +39,13 @@ public:
     void resumeAll() override;
     void update() override;
 
+    // The platform's silence (a hidden window): the whole device stops where it
+    // is, music and sounds alike, and goes on from there; the game's own
+    // pause and resume of sounds are untouched by it.
+    void suspend(bool suspended);
+    // The device is open and not producing sound (suspended).
+    bool deviceSilent() const;
+
     bool isOpen() const { return open_; }
     const std::string& driverName() const { return driver_; }
     bool isPlaying(int id) const;
@@ -79,6 +86,7 @@ private:
 
     Limits limits_;
     bool open_ = false;
+    SDL_AudioDeviceID device_ = 0;  // the mixer's device (0: not known, and then never suspended)
     std::string driver_;
     int channels_ = 0;
     std::map<int, int> idToChannel_;

@@ -86,8 +86,9 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     std::vector<PageEvent> events;
     tt::View* shown = tt::Director::getInstance()->getView();
     for (const PageEvent& event : pending) {
-        // A press on a side band (a wide screen) reaches nothing, nor does the rest of that touch.
-        if (event.kind == PageEvent::Kind::Down && shown && !shown->showsPixel(tt::Vec2(event.x, event.y))) continue;
+        // A press on a band (a wide or a tall screen) reaches nothing, nor does the rest of that touch.
+        const bool pressOrWheel = event.kind == PageEvent::Kind::Down || event.kind == PageEvent::Kind::Wheel;
+        if (pressOrWheel && shown && !shown->showsPixel(tt::Vec2(event.x, event.y))) continue;
         fingers_.feed(event, events);
     }
     using K = PageEvent::Kind;
@@ -102,7 +103,14 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
                 sink.foreground();
                 tt::Director::getInstance()->setNeedsDrawing();
                 break;
-            case K::Cancel: break;
+            case K::Cancel: sink.touchCancel(toDesign(event.x, event.y)); break;
+            case K::Wheel: {
+                // The page scrolls down for a positive dy: the content moves up, as under a finger moving up.
+                const tt::Vec2 at = toDesign(event.x, event.y);
+                const tt::Vec2 beyond = toDesign(event.x + event.dx, event.y + event.dy);
+                sink.scroll(at, tt::Vec2(at.x - beyond.x, at.y - beyond.y));
+                break;
+            }
         }
     }
     audio_->update();

@@ -342,6 +342,20 @@ void Director::touchMoved(int id, Vec2 point) { dispatchTouch(1, id, point); }
 void Director::touchEnded(int id, Vec2 point) { dispatchTouch(2, id, point); }
 void Director::touchCancelled(int id, Vec2 point) { dispatchTouch(3, id, point); }
 
+void Director::scroll(Vec2 point, Vec2 delta) {
+    if (!running_ || !finitePoint(point) || !finitePoint(delta)) return;
+    std::vector<ListenerEntry> candidates;
+    collectListeners(running_.get(), point, candidates);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        TouchListener* listener = it->second.get();
+        if (!it->first->isRunning() || !listener->isEnabled() || !listener->onScroll) continue;
+        if (listener->onScroll(point, delta)) {
+            needsDrawing_ = true;
+            return;
+        }
+    }
+}
+
 void Director::keyReleased(int code) {
     if (!running_) return;
     needsDrawing_ = true;

@@ -25,7 +25,7 @@ public:
 
     // The device's frame starts with the first drawing: when that is an opaque
     // picture covering the whole target, nothing needs clearing under it. With
-    // side bands, a first picture covering the design area is also drawn
+    // bands (at the sides or above and below), a first picture covering the design area is also drawn
     // enlarged and dimmed behind it, so the bands continue the background, and
     // the scene is clipped to the design area.
     void begin(Color4B clear);
