@@ -41,7 +41,7 @@
     // The game decides which of them it has; anything not a language tag is ignored there.
     function languageWish() {
         const asked = params.get('lang');
-        if (asked) return asked;
+        if (asked) return asked.slice(0, 512);  // the game reads no more; a longer one would not fit its stack
         return (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
             .join(':');
     }
@@ -294,9 +294,10 @@
         for (const p of [wasm, firstBytes, program]) p.catch(() => {});
         const manifest = await (await fetch('files.json', { cache: 'no-cache' })).json();
         const args = [];
-        if (params.get('trace') === 'console') args.push('--trace-console');
+        // The parameters become the player's options, checked by its own parser.
+        if (params.get('trace') === 'console') args.push('--trace', '-');
         const seed = params.get('seed');
-        if (seed !== null && /^-?\d+$/.test(seed)) args.push('--seed', seed);
+        if (seed !== null) args.push('--seed', seed);
         let scriptText = null;
         if (params.get('script')) {
             scriptText = await (await fetch(new URL(params.get('script'), location.href))).text();
@@ -335,6 +336,7 @@
             tumbletotScriptDone: (code) => { state.scriptResult = code; },
             tumbletotMissing: ask,
             tumbletotStarted: () => { state.started = true; },
+            tumbletotRefused: (message) => { state.refused = message; },
         });
         state.module = module;
         await loadSettings(module);
@@ -369,7 +371,9 @@
         if (language) args.push('--language', language);
         note.textContent = 'Starting…';
         holdHistory();
-        module.callMain(args);
+        // Values are cut to what the game reads: a longer one would not fit its stack.
+        module.callMain(args.map((a) => a.slice(0, 512)));
+        if (state.refused) throw new Error(state.refused);
         requestAnimationFrame(() => requestAnimationFrame(() => {
             loading.hidden = true;
             state.firstFrame = true;

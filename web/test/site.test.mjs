@@ -383,6 +383,65 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
+    // Address parameters are the player's options: a huge language wish is cut
+    // before it is used (the game starts, in English), and a seed --seed refuses
+    // is refused on the page. The address is set before the page's script reads
+    // it, as a server would not take a request line that long.
+    test('hostile ?lang= and &seed= values start the game or are refused on the page', async () => {
+        const cases = [
+            { query: '?lang=' + 'x'.repeat(1_400_000) + '&trace=console&sw=off', language: '' },
+            { query: '?lang=es' + ':x'.repeat(700_000) + '&trace=console&sw=off', language: 'es' },
+            { query: '?seed=99999999999999999999&sw=off', refused: "--seed needs a whole number, not '99999999999999999999'" },
+            { query: '?seed=%2B5&sw=off', refused: "--seed needs a whole number, not '+5'" },
+            { query: '?seed=' + '9'.repeat(1_400_000) + '&sw=off', refused: '--seed needs a whole number' },
+        ];
+        for (const c of cases) {
+            const page = await browser.newPage();
+            await page.setViewport({ width: 768, height: 1024 });
+            const errors = [];
+            page.on('pageerror', (error) => errors.push(error.message));
+            await page.evaluateOnNewDocument((query) => history.replaceState(null, '', query), c.query);
+            await page.goto(server.url + 'index.html');
+            const what = c.query.slice(0, 40);
+            if (c.refused) {
+                const note = await until(() => page.evaluate(() => {
+                    const text = document.querySelector('#loading .note').textContent;
+                    return text.startsWith('Tumbletot could not start') && text;
+                }), `${what}: the refusal on the page`);
+                assert.ok(note.includes(c.refused), `${what}: ${note.slice(0, 200)}`);
+                assert.equal(await page.evaluate(() => window.tumbletot.started), false, what);
+            } else {
+                await until(() => page.evaluate(() => window.tumbletot.started), `${what}: the game started`, 60);
+                assert.equal(await page.evaluate(() => window.tumbletot.language), c.language, what);
+            }
+            assert.deepEqual(errors, [], what);
+            await page.close();
+        }
+    });
+
+    // The player's own script reader in the page: its 16 MB limit holds before
+    // the text is read into the program.
+    test('a script over the 16 MB limit is refused before the program reads it', async () => {
+        const cases = [
+            { file: 'small.txt', text: 'wait 0.1\n', result: 0, line: 'tumbletot: script done (1 commands)' },
+            { file: 'large.txt', text: 'wait 0\n'.repeat(2_500_000), result: 2, line: 'larger than 16777216 bytes' },
+        ];
+        const own = await serve(site, Object.fromEntries(cases.map((c) => [c.file, c.text])));
+        try {
+            for (const c of cases) {
+                const { page, lines } = await openGame(browser, own.url + 'index.html?sw=off&script=' + c.file);
+                const result = await until(() => page.evaluate(() => window.tumbletot.scriptResult !== null &&
+                                                                      String(window.tumbletot.scriptResult)),
+                                           `${c.file}: the script's result`, 60);
+                assert.equal(result, String(c.result), c.file);
+                assert.ok(lines.some((l) => l.includes(c.line)), `${c.file}: ${lines.slice(-5).join(' | ')}`);
+                await page.close();
+            }
+        } finally {
+            await own.close();
+        }
+    });
+
     test('?lang=es plays the Spanish overlay and fetches no other language', async () => {
         const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
         assert.ok(manifest.languages.includes('es') && manifest.languages.length > 1, 'the site holds several overlays');
