@@ -1,13 +1,14 @@
 // Writes the static site: the page, the program, the content pack and the list
 // the page and the service worker read (files.json).
 //
-//   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR
+//   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR [--texts DIR]
 //
 // --first holds what a headless run of the first screens left: splash.json,
 // home.json and welcome.json (scene dumps) and trace.jsonl. The files the
 // splash shows are fetched before the game starts; the rest of the home and
 // welcome screens' files and the fonts next (text whose font arrives late is
-// drawn when it comes); then everything else.
+// drawn when it comes); then everything else, in the order of the home menu.
+// --texts (content-src/lang) gives the page's own words in every language.
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -52,6 +53,18 @@ function traceSounds(file) {
         if (event.ev === 'audio' && typeof event.file === 'string') names.add(event.file);
     }
     return names;
+}
+
+// How soon a child is likely to need a pack's files: what the menus show and
+// say first (the overlay's own icons and popup, praise), then the themes in
+// the home menu's order, pictures and sounds of one theme together.
+const themeOrder = [/alphabet/, /number/, /colou?r/, /animal/, /vechical|vehicle/, /shape/, /fruit/, /body/,
+                    /month|calander/, /days/, /vegetable/, /flower/];
+function rank(file) {
+    const folder = path.posix.dirname(file.replace(/^lang\/[^/]+\//, ''));
+    if (folder === '.' || /themes|setting|good job|bad job/.test(folder)) return 0;
+    const at = themeOrder.findIndex((r) => r.test(folder));
+    return at < 0 ? themeOrder.length + 1 : at + 1;
 }
 
 export function buildSite(o) {
@@ -125,13 +138,16 @@ export function buildSite(o) {
         const file = `packs/${name}.pack`;
         fs.writeFileSync(path.join(o.out, file), body);
         hash.update(file).update(body);
-        const pack = { file, size: body.length, files: index.map(([f]) => f) };
+        // The page and the service worker check each pack against these before using it.
+        const pack = { file, size: body.length, sha256: createHash('sha256').update(body).digest('hex'),
+                       files: index.map(([f]) => f) };
         const language = languageOf(files[0]);
         if (language) {
             pack.language = language;
             // The overlay's own table is read once, as the game starts.
             if (files.every((f) => path.posix.dirname(f) === `lang/${language}`)) pack.beforeStart = true;
         }
+        pack.rank = rank(files[0]);
         packs.push(pack);
     }
     const other = packFiles.filter((f) => !gameFiles.includes(f));
@@ -172,9 +188,36 @@ export function buildSite(o) {
         other: other.map((f) => 'content/' + f.split('/').map(encodeURIComponent).join('/')),
         page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],
     };
+    if (o.texts) Object.assign(manifest, pageTexts(o.texts, manifest.languages));
     fs.writeFileSync(path.join(o.out, 'files.json'), JSON.stringify(manifest));
     manifest.compressed = precompress(o.out);
     return manifest;
+}
+
+// The page's words (the loading bar, the gate, the goodbye card, the about page):
+// "loading" and the "page." phrases of each language, and each language's own name.
+function readPhrases(file) {
+    const out = {};
+    for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+        if (!line || line.startsWith('#')) continue;
+        const [key, text] = line.split('\t');
+        if (key === 'loading' || key.startsWith('page.')) out[key] = text;
+    }
+    return out;
+}
+export function pageTexts(dir, languages) {
+    const texts = { '': readPhrases(path.join(dir, 'phrases-en.tsv')) };
+    const names = { '': 'English' };
+    for (const code of languages) {
+        const folder = path.join(dir, code);
+        if (!fs.existsSync(path.join(folder, 'phrases.tsv'))) continue;
+        texts[code] = readPhrases(path.join(folder, 'phrases.tsv'));
+        for (const line of fs.readFileSync(path.join(folder, 'language.tsv'), 'utf8').split('\n')) {
+            const [key, value] = line.split('\t');
+            if (key === 'name' && value) names[code] = value;
+        }
+    }
+    return { texts, names };
 }
 
 // Static hosts send a file compressed when a copy sits beside it (FILE.gz,
