@@ -134,17 +134,28 @@
         if (!('serviceWorker' in navigator) || !window.isSecureContext || params.get('sw') === 'off') return;
         navigator.serviceWorker.register('sw.js')
             .then(() => navigator.serviceWorker.ready)
-            .then((registration) => { worker = registration.active; if (state.homeComplete) fillOffline(); })
+            .then((registration) => { worker = registration.active; fillOffline(); })
             .catch((e) => console.warn('service worker:', e));
     }
-    // Once the home menu is complete: the service worker keeps the files this
-    // visit fetched before it took over (from the browser's cache, not again
-    // over the network) and the rest of the page's files.
-    let filled = false;
+    // Once the home menu is complete, and again once every pack has arrived:
+    // the service worker keeps the files this visit fetched before it took
+    // over (from the browser's cache, not again over the network) and the rest
+    // of the page's files.
+    const fillsSent = new Set();
     function fillOffline() {
-        if (filled || !worker) return;
-        filled = true;
-        worker.postMessage({ fill: true });
+        if (!worker) return;
+        for (const [when, packs] of [['home', state.homeComplete], ['all', state.allPacks]]) {
+            if (!packs || fillsSent.has(when)) continue;
+            fillsSent.add(when);
+            worker.postMessage({ fill: true, packs });
+        }
+    }
+    // A download resumed past the service worker is kept for it here.
+    function keepForOffline(pack, bytes) {
+        if (!worker || !state.version || !window.caches) return;
+        caches.open('tumbletot-' + state.version)
+            .then((cache) => cache.put(new URL(pack.file, location.href).href, new Response(bytes)))
+            .catch(() => {});
     }
 
     // --- Progress of what must arrive before the game starts.
@@ -161,11 +172,12 @@
 
     // One download of a file, resumed from what arrived when the line is cut
     // (Range), where the server sent the file as it is.
-    async function fetchBytes(url, counted, { fresh = false } = {}) {
+    async function fetchBytes(url, counted, { fresh = false, got = {} } = {}) {
         const parts = [];
         let length = 0;
         for (let resumes = 0; ; resumes++) {
             const headers = length ? { Range: `bytes=${length}-` } : {};
+            got.resumed = got.resumed || length > 0;
             const response = await fetch(url, { headers, cache: fresh || length ? 'reload' : 'default' });
             if (length && response.status === 200) {  // the server sent it whole again
                 parts.length = 0;
@@ -213,7 +225,10 @@
         for (let attempt = 1; ; attempt++) {
             const before = progressDone;
             try {
-                return await check(pack, await fetchBytes(pack.file, counted, { fresh: attempt > 1 }));
+                const got = { resumed: false };
+                const bytes = await check(pack, await fetchBytes(pack.file, counted, { fresh: attempt > 1, got }));
+                if (got.resumed) keepForOffline(pack, bytes);
+                return bytes;
             } catch (error) {
                 if (counted) { progressDone = before; showProgress(); }
                 state.rejected.push(pack.file);
@@ -610,6 +625,7 @@
         // Unhandled until awaited below; a failure is reported there.
         for (const p of [wasm, program, scriptRead]) p.catch(() => {});
         const manifest = await (await fetch('files.json', { cache: 'no-cache' })).json();
+        state.version = manifest.version;
         const wish = languageWish();
         speak(likelyLanguage(wish, manifest.languages || []), manifest);
         const packs = manifest.packs.map((p) => ({ ...p, state: 'waiting' }));
@@ -729,10 +745,12 @@
         await fetchPacks(3, (pack) => {
             module._tt_web_files_added();
             if (pack === screens) {
-                state.homeComplete = true;
+                state.homeComplete = [first.file, screens.file];
                 fillOffline();
             }
         });
+        state.allPacks = [first, ...ours].map((p) => p.file);
+        fillOffline();
         state.allFiles = true;
     }
 

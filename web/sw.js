@@ -96,11 +96,12 @@ self.addEventListener('fetch', (event) => {
 });
 
 // The page's files the cache lacks, from the browser's own cache first.
-async function fillIn(clientUrls) {
+async function fillIn(clientUrls, packs) {
     const files = await manifest();
     const cache = await caches.open(CACHE);
-    const wanted = [...files.page, ...files.program.map(([f]) => f), files.packs[0].file, files.packs[1].file,
-                    ...files.other];
+    const known = new Set(files.packs.map((p) => p.file));
+    const wanted = [...files.page, ...files.program.map(([f]) => f),
+                    ...(Array.isArray(packs) ? packs : []).filter((f) => known.has(f)), ...files.other];
     for (const file of wanted) {
         if (quotaFull) return;
         const key = new URL(file, scope).href;
@@ -124,6 +125,6 @@ self.addEventListener('message', (event) => {
     if (!event.data || !event.data.fill) return;
     event.waitUntil((async () => {
         const clientUrls = (await self.clients.matchAll({ type: 'window' })).map((c) => c.url);
-        await fillIn(clientUrls);
+        await fillIn(clientUrls, event.data.packs);
     })().catch((error) => console.warn('offline copy:', String(error))));
 });

@@ -89,7 +89,7 @@ export async function serve(root, extra = {}, { compressed = true, hold = () => 
                 res.writeHead(200, headers);
                 res.write(body.subarray(0, body.length >> 1));
                 stats.bytes += body.length >> 1;
-                setTimeout(() => res.destroy(), 50);
+                setTimeout(() => res.destroy(), 500);
                 return;
             }
             stats.bytes += body.length;

@@ -422,11 +422,13 @@ describe('the page\'s own checks and words', () => {
                 await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack', 180);
                 const wanted = [...files.page, ...files.program.map(([f]) => f),
                                 ...files.packs.filter((p) => !p.language).map((p) => p.file)];
-                await until(() => page.evaluate(async (list) => {
+                const missing = () => page.evaluate(async (list) => {
                     const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
                     const keys = new Set((await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)));
-                    return list.every((f) => keys.has(f));
-                }, wanted), 'the offline copy', 120);
+                    return list.filter((f) => !keys.has(f));
+                }, wanted);
+                await until(async () => (await missing()).length === 0, 'the offline copy', 60)
+                    .catch(async (e) => { throw new Error(`${e.message}: ${(await missing()).join(' ')}`); });
                 const counts = new Map();
                 for (const f of own.stats.sent) counts.set(f, (counts.get(f) || 0) + 1);
                 const twice = [...counts].filter(([, n]) => n > 1);
