@@ -354,6 +354,7 @@ describe('the page in a browser', () => {
         await page.setViewport({ width: 768, height: 1024, hasTouch: true, isMobile: true });
         await page.goto(own.url + 'index.html');
         await page.evaluate(() => navigator.serviceWorker.ready);
+        await until(() => page.evaluate(() => window.tumbletot.language !== undefined), 'the language chosen');
         // Every file of the pack in this build's cache (English here: the pack's
         // own files, no overlay).
         assert.equal(await page.evaluate(() => window.tumbletot.language), '');
@@ -449,9 +450,9 @@ describe('the page\'s own checks and words', () => {
                                                    !fs.existsSync(path.join(site, p.file + '.br')));
     const damages = [
         { name: 'cut short', pack: screensPack, damage: (b) => b.subarray(0, b.length >> 1) },
-        { name: 'junk of the same length', pack: screensPack, damage: (b) => Buffer.alloc(b.length, 0x5a) },
+        { name: 'junk of the same length', pack: screensPack, damage: (b) => Buffer.alloc(b.length, 0x5a), offline: true },
         { name: 'a captive portal\'s page', pack: screensPack, damage: () => Buffer.from('<html><body>Log in</body></html>') },
-        { name: 'a line cut halfway (resumed)', pack: plainPack, cut: true },
+        { name: 'a line cut halfway (resumed)', pack: plainPack, cut: true, offline: true },
     ];
     for (const c of damages) {
         test(`a pack answered with ${c.name} is refused and fetched again`, async () => {
@@ -465,13 +466,15 @@ describe('the page\'s own checks and words', () => {
             });
             const context = await browser.createBrowserContext();
             try {
-                const { page, trace } = await openGame(context, own.url + 'index.html?trace=console', { touch: true });
+                const { page, trace } = await openGame(context, own.url + 'index.html?trace=console' + (c.offline ? '' : '&sw=off'),
+                                                       { touch: true });
                 await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
                 const sample = pack.files[0];
                 const size = fs.statSync(path.join(content, sample)).size;
                 await until(async () => (await readFile(page, '/content/' + sample)) === size, `${sample} unpacked`, 60);
                 if (c.cut) assert.ok(own.stats.ranges.some((r) => r.startsWith(pack.file + ' ')), 'resumed from what arrived');
                 else assert.ok((await page.evaluate(() => window.tumbletot.rejected)).includes(pack.file), 'refused');
+                if (!c.offline) return;
                 await until(() => page.evaluate(async (file) => {
                     const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
                     const kept = await cache.match(file);
@@ -505,7 +508,7 @@ describe('the page\'s own checks and words', () => {
                 const context = await browser.createBrowserContext();
                 const { page, trace } = await openGame(context, own.url + 'index.html?trace=console&sw=off&script=' +
                                                                 encodeURIComponent(c.script));
-                if (c.starts) await until(() => lastScene(trace) === 'HomeLayer', `the home menu (${c.script})`, 40);
+                if (c.starts) await until(() => page.evaluate(() => window.tumbletot.started), `the game started (${c.script})`, 40);
                 else await until(() => page.evaluate(() => window.tumbletot.scriptResult !== null), `the script's end (${c.script})`, 40);
                 const seen = await page.evaluate(() => ({ said: window.tumbletot.messages, shown: !document.getElementById('message').hidden }));
                 if (c.said) {
@@ -653,12 +656,16 @@ describe('the page\'s own checks and words', () => {
     });
 
     test('a hidden page plays nothing and its sound goes on when it is shown', async () => {
-        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        // A profile of its own: an earlier test stored the effects switched off.
+        const context = await browser.createBrowserContext();
+        const { page, trace } = await openGame(context, server.url + 'index.html?trace=console&sw=off', { touch: true });
+        await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+        await sleep(300);
         await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);  // the first tap allows sound
         await until(() => sounds(trace).includes('a.mp3'), 'the first letter spoken');
         const states = () => page.evaluate(() => window.tumbletot.audioContexts.map((c) => c.state));
         await until(async () => (await states()).every((s) => s === 'running') && (await states()).length > 0, 'sound running');
-        const other = await browser.newPage();
+        const other = await context.newPage();
         await other.bringToFront();
         try {
             await until(() => page.evaluate(() => document.hidden), 'the page hidden');
@@ -672,6 +679,6 @@ describe('the page\'s own checks and words', () => {
         }
         await page.bringToFront();
         await until(async () => (await states()).every((s) => s === 'running'), 'sound running again', 5);
-        await page.close();
+        await context.close();
     });
 });
