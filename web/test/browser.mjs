@@ -28,7 +28,7 @@ const types = {
 // file as it is, from that byte (206).
 export async function serve(root, extra = {}, { compressed = true, hold = () => null, validators = false,
                                                damage = () => null, cut = () => false } = {}) {
-    const stats = { requests: 0, bytes: 0, paths: [], ranges: [] };
+    const stats = { requests: 0, bytes: 0, paths: [], ranges: [], sent: [] };  // sent: each 200 answer's path
     const server = http.createServer(async (req, res) => {
         stats.requests++;
         let file;
@@ -93,7 +93,6 @@ export async function serve(root, extra = {}, { compressed = true, hold = () => 
                 return;
             }
             stats.bytes += body.length;
-            stats.sent = stats.sent || [];
             stats.sent.push(relative);
             res.writeHead(200, headers);
             res.end(body);

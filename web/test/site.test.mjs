@@ -682,3 +682,40 @@ describe('the page\'s own checks and words', () => {
         await context.close();
     });
 });
+
+describe('the offline copy with a small storage quota', () => {
+    test('the service worker installs, keeps what fits, and a second visit uses it', async () => {
+        const own = await serve(site);
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await context.newPage();
+            await page.setViewport({ width: 768, height: 1024 });
+            const cdp = await page.createCDPSession();
+            await cdp.send('Storage.overrideQuotaForOrigin', { origin: own.url.replace(/\/$/, ''), quotaSize: 6 << 20 });
+            const trace = [];
+            page.on('console', (m) => { if (m.text().startsWith('{"t":')) trace.push(JSON.parse(m.text())); });
+            await page.goto(own.url + 'index.html?trace=console');
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+            await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack', 180);
+            const kept = () => page.evaluate(async () => {
+                const registration = await navigator.serviceWorker.getRegistration();
+                const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
+                return { active: registration?.active?.state, keys: (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)) };
+            });
+            await until(async () => (await kept()).keys.includes('tumbletot.wasm'), 'the program kept', 60);
+            const first = await kept();
+            assert.equal(first.active, 'activated');
+            const files = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+            assert.ok(first.keys.length < files.packs.filter((p) => !p.language).length, 'not everything fits');
+            own.stats.sent.length = 0;
+            trace.length = 0;
+            await page.reload();
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu on the second visit', 40);
+            assert.ok(!own.stats.sent.includes('tumbletot.wasm'), 'the program came from the offline copy');
+            assert.equal((await kept()).active, 'activated');
+        } finally {
+            await context.close();
+            await own.close();
+        }
+    });
+});
