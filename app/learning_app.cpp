@@ -1,6 +1,6 @@
 #include "app/learning_app.h"
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/common.h"
 #include "services/sound_controller.h"
 #include "shell/splash_scene.h"
@@ -42,7 +42,7 @@ bool LearningApp::applicationDidFinishLaunching() {
     director->setAnimationInterval(static_cast<double>(1.0f / 60.0f));
 
     const std::vector<std::string>& folders = catalogue::resourceFolders();
-    director->getView()->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight,
+    director->getView()->setDesignResolutionSize(tt::kDesignWidth, tt::kDesignHeight,
                                                  tt::ResolutionPolicy::NO_BORDER);
     tt::FileUtils::instance().setSearchPaths(folders);
 

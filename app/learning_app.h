@@ -24,8 +24,6 @@ public:
 
 namespace app {
 
-inline constexpr float kDesignWidth = 768;
-inline constexpr float kDesignHeight = 1024;
 inline constexpr const char* kWindowTitle = "Tumbletot";
 
 // The start-up entry the platform calls when the native library starts (it is

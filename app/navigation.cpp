@@ -2,7 +2,7 @@
 
 #include "autoplay/game_autoplay1.h"
 #include "learn/learning_scenes.h"
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "quiz/quiz_factory.h"
 #include "shell/home_layer.h"
 #include "tt/director.h"

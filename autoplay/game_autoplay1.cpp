@@ -1,6 +1,6 @@
 #include "autoplay/game_autoplay1.h"
 
-#include "learn/item_colour.h"
+#include "catalogue/item_colour.h"
 #include "services/common.h"
 #include "services/language.h"
 #include "services/navigation.h"
@@ -121,7 +121,7 @@ void GameAutoplay1::playItemSound(int itemNumber) {
 
 void GameAutoplay1::showItem(int itemNumber) {
     if (isColour()) {
-        const tt::Color3B c = learn::colourOf(itemNumber);
+        const tt::Color3B c = catalogue::colourOf(itemNumber);
         colorLabel->setString(
             language::displayed(theme_->nameOf(itemNumber), theme_->autoplayNames.at(itemNumber - 1)));
         colorSwatch->setColor(c);

@@ -3,7 +3,7 @@
 // degrees, sideways in the portrait design area.
 #pragma once
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/custom_menu_item_image.h"
 #include "tt/tt.h"
 

@@ -48,8 +48,8 @@ public:
     std::shared_ptr<Texture> renderText(const std::string&, float, const std::string&, int) override {
         return nullptr;
     }
-    int targetWidth() const override { return 768; }
-    int targetHeight() const override { return 1024; }
+    int targetWidth() const override { return tt::kDesignWidth; }
+    int targetHeight() const override { return tt::kDesignHeight; }
     void beginFrame(Color4B) override {}
     void drawTriangles(const Texture*, const Vertex*, int vertexCount, const int*, int) override {
         vertices += vertexCount;

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "headless/headless_audio.h"
-#include "headless/recording_host.h"
-#include "learn/theme_catalogue.h"
+#include "support/recording_host.h"
+#include "catalogue/theme_catalogue.h"
 #include "sdl/png_writer.h"
 #include "sdl/software_render_device.h"
 #include "services/common.h"
-#include "learn/content_manifest.h"
+#include "catalogue/content_manifest.h"
 #include "services/host_methods.h"
 #include "services/sound_controller.h"
 #include "tt/renderer.h"
@@ -42,7 +42,7 @@ namespace game_bench {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 768, kScreenHeight = 1024;
+constexpr int kScreenWidth = tt::kDesignWidth, kScreenHeight = tt::kDesignHeight;
 
 // --- Pictures ------------------------------------------------------------------------
 
@@ -113,10 +113,10 @@ inline void generatedSize(const content::RequiredFile& file, int& width, int& he
     const std::string& role = file.role;
     if (role == "big picture") width = 400, height = 400;
     else if (role == "thumbnail") width = 60, height = 50;
-    else if (role == "info picture") width = 768, height = 400;
+    else if (role == "info picture") width = tt::kDesignWidth, height = 400;
     else if (role == "quiz picture") width = 150, height = 150;
     else if (role.rfind("home icon", 0) == 0) width = 180, height = 130;
-    else if (file.file == "BG.png" || file.file == "homeBg.png") width = 768, height = 1024;
+    else if (file.file == "BG.png" || file.file == "homeBg.png") width = tt::kDesignWidth, height = tt::kDesignHeight;
     else if (file.file == "Setting popup BG.png") width = 600, height = 700;
     else if (file.file.rfind("quiz bg", 0) == 0) width = 560, height = 620;
     else width = 100, height = 100;
@@ -259,7 +259,7 @@ public:
 
     tt_sdl::SoftwareRenderDevice device;
     tt_headless::HeadlessAudio audio;
-    tt_headless::RecordingHost host{services::hostContract()};
+    tt_test::RecordingHost host{services::hostContract()};
 };
 
 // --- Process memory -------------------------------------------------------------------

@@ -22,7 +22,7 @@ namespace home_frame {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 768, kHeight = 1024;
+constexpr int kWidth = tt::kDesignWidth, kHeight = tt::kDesignHeight;
 constexpr int kIcons = 22;
 constexpr int kIconSource = 400;   // pixels of each icon file
 constexpr float kIconShown = 150;  // pixels on screen
@@ -63,7 +63,7 @@ struct Content {
             tt_sdl::writePng((dir / iconFiles.back()).string(), icon.data(), kIconSource, kIconSource, error);
             // Four columns, six rows (the last row partly filled), as on the menu.
             const int column = i % 4, row = i / 4;
-            iconCentres.emplace_back(96.0f + column * 192.0f, 1024.0f - 100.0f - row * 165.0f);
+            iconCentres.emplace_back(96.0f + column * 192.0f, kHeight - 100.0f - row * 165.0f);
         }
     }
     ~Content() { fs::remove_all(dir); }

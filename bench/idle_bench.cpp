@@ -148,6 +148,8 @@ private:
         void touchDown(tt::Vec2 p) override { sink_.touchDown(p); }
         void touchMove(tt::Vec2 p) override { sink_.touchMove(p); }
         void touchUp(tt::Vec2 p) override { sink_.touchUp(p); }
+        void touchCancel(tt::Vec2 p) override { sink_.touchCancel(p); }
+        void scroll(tt::Vec2 p, tt::Vec2 d) override { sink_.scroll(p, d); }
         void keyReleased(int code) override { sink_.keyReleased(code); }
         void background() override { note("background"), sink_.background(); }
         void foreground() override { note("foreground"), sink_.foreground(); }

@@ -76,7 +76,7 @@ tt::Ptr<tt::Scene> sceneOfSet(int set) {
         auto sprite = tt::Sprite::create(pictureName(set, p));
         sprite->setScale(0.3f);
         sprite->setPosition(64.0f + 128.0f * static_cast<float>(p % 6),
-                            1024.0f - 100.0f - 150.0f * static_cast<float>(p / 6));
+                            tt::kDesignHeight - 100.0f - 150.0f * static_cast<float>(p / 6));
         scene->addChild(sprite);
     }
     return scene;

@@ -1,7 +1,7 @@
 #include "learn/learning_scene.h"
 
-#include "learn/item_colour.h"
-#include "learn/thumbnail_layout.h"
+#include "catalogue/item_colour.h"
+#include "catalogue/thumbnail_layout.h"
 #include "services/common.h"
 #include "services/effects_button.h"
 #include "services/language.h"
@@ -87,7 +87,7 @@ void LearningScene::createThumbnails() {
         if (isColour()) {
             thumbnail = CustomMenuItemImage::create("", "", this, &LearningScene::charClick);
             thumbnail->setContentSize(tt::Size(kColourThumbWidth, kColourThumbHeight));
-            const tt::Color3B c = colourOf(n);
+            const tt::Color3B c = catalogue::colourOf(n);
             auto patch = tt::LayerColor::create(tt::Color4B(c.r, c.g, c.b, 255), kColourPatchWidth,
                                                 kColourPatchHeight);
             patch->setPosition(0, 0);
@@ -181,7 +181,7 @@ void LearningScene::drawThumbnailStrip() {
     const tt::Size first =
         thumbnailButtons.empty() ? tt::Size() : thumbnailButtons.front()->getContentSize();
     const std::vector<tt::Vec2> centres =
-        thumbnailCentres(theme_.strip, first, static_cast<int>(thumbnailButtons.size()));
+        catalogue::thumbnailCentres(theme_.strip, first, static_cast<int>(thumbnailButtons.size()));
     for (size_t i = 0; i < thumbnailButtons.size(); ++i) {
         thumbnailButtons[i]->setPosition(centres[i]);
         menu->addChild(thumbnailButtons[i]);
@@ -212,7 +212,7 @@ void LearningScene::drawInfoBand() {
 
 void LearningScene::showItem(int itemNumber) {
     if (isColour()) {
-        const tt::Color3B c = colourOf(itemNumber);
+        const tt::Color3B c = catalogue::colourOf(itemNumber);
         colorSwatch->setColor(c);
         colorLabel->setColor(c);
         colorLabel->setString(language::displayed(theme_.nameOf(itemNumber), theme_.nameOf(itemNumber)));

@@ -20,6 +20,7 @@
 #include "player/script_runner.h"
 #include "player/session.h"
 #include "services/common.h"
+#include "tt/limits.h"
 #include "tt/services.h"
 
 #ifdef TUMBLETOT_HAS_JVM_HOST
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr size_t kLargestScript = 16u << 20;
+constexpr size_t kLargestScript = tt::limits::kScriptFileBytes;
 
 bool readScript(const std::string& path, std::string& text, std::string& error) {
     if (path == "-") {

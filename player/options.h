@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tt/presentation.h"
+
 namespace player {
 
 struct Options {
@@ -15,7 +17,7 @@ struct Options {
     std::string tracePath;    // "" none, "-" standard output
     bool seedGiven = false;
     long seed = 0;
-    int width = 768, height = 1024;  // screen pixels
+    int width = tt::kDesignWidth, height = tt::kDesignHeight;  // screen pixels
     bool fullscreen = false;
     std::string host = "desktop";    // "desktop" or "jvm"
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tt/limits.h"
+
 namespace player {
 
 struct Command {
@@ -24,7 +26,7 @@ struct Command {
 };
 
 inline constexpr double kDefaultDragSeconds = 0.25;
-inline constexpr double kLongestWait = 86400;  // a day of virtual time
+inline constexpr double kLongestWait = tt::limits::kLongestWaitSeconds;
 
 // False with "line N: message" in `error` at the first bad line.
 bool parseScript(const std::string& text, std::vector<Command>& commands, std::string& error);

@@ -113,20 +113,45 @@ void Session::pace() {
     }
 }
 
+namespace {
+void toDirector(const std::vector<tt_frontend::FingerEvent>& events) {
+    auto* director = tt::Director::getInstance();
+    for (const tt_frontend::FingerEvent& e : events) {
+        switch (e.kind) {
+            case tt_frontend::FingerEvent::Kind::Down: director->touchBegan(0, e.point); break;
+            case tt_frontend::FingerEvent::Kind::Move: director->touchMoved(0, e.point); break;
+            case tt_frontend::FingerEvent::Kind::Up: director->touchEnded(0, e.point); break;
+            case tt_frontend::FingerEvent::Kind::Cancel: director->touchCancelled(0, e.point); break;
+        }
+    }
+}
+}  // namespace
+
 void Session::touchDown(tt::Vec2 point) {
-    touching_ = true;
-    tt::Director::getInstance()->touchBegan(0, point);
+    std::vector<tt_frontend::FingerEvent> events;
+    fingers_.down(++lastFinger_, point, events);
+    toDirector(events);
 }
 
 void Session::touchMove(tt::Vec2 point) {
-    if (touching_) tt::Director::getInstance()->touchMoved(0, point);
+    std::vector<tt_frontend::FingerEvent> events;
+    fingers_.move(lastFinger_, point, events);
+    toDirector(events);
 }
 
 void Session::touchUp(tt::Vec2 point) {
-    if (!touching_) return;
-    touching_ = false;
-    tt::Director::getInstance()->touchEnded(0, point);
+    std::vector<tt_frontend::FingerEvent> events;
+    fingers_.up(lastFinger_, point, events);
+    toDirector(events);
 }
+
+void Session::touchCancel(tt::Vec2) {
+    std::vector<tt_frontend::FingerEvent> events;
+    fingers_.cancel(lastFinger_, events);
+    toDirector(events);
+}
+
+void Session::scroll(tt::Vec2 point, tt::Vec2 delta) { tt::Director::getInstance()->scroll(point, delta); }
 
 void Session::keyRelease(int code) { tt::Director::getInstance()->keyReleased(code); }
 

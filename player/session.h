@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontend/frontend.h"
+#include "frontend/one_finger.h"
 #include "player/options.h"
 #include "player/script_runner.h"
 
@@ -39,6 +40,8 @@ public:
     bool finished() const override;
 
     // EventSink (window events); the touch calls above serve both.
+    void touchCancel(tt::Vec2 point) override;
+    void scroll(tt::Vec2 point, tt::Vec2 delta) override;
     void keyReleased(int code) override { keyRelease(code); }
     void background() override { enterBackground(); }
     void foreground() override { enterForeground(); }
@@ -48,10 +51,14 @@ private:
     void pace();
 
     tt_frontend::Frontend& frontend_;
+    // A script's `down` before the last one's `up` is another finger: the
+    // resting one gives way, as on a touch screen. Window events arrive
+    // already one finger, which this leaves as they are.
+    tt_frontend::OneFinger fingers_;
+    tt_frontend::OneFinger::Pointer lastFinger_ = 0;
     Options options_;
     std::unique_ptr<std::ostream> silent_;
     std::unique_ptr<tt::HostBridge> host_;
-    bool touching_ = false;
     bool closed_ = false;
     double nextFrameAt_ = 0;
 };

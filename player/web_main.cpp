@@ -120,6 +120,13 @@ EMSCRIPTEN_KEEPALIVE void tt_web_pointer(int phase, float x, float y, int pointe
     page->frontend->post({kinds[phase], x, y, pointer});
 }
 
+// A wheel or touchpad over canvas pixel (x, y); dx, dy are the page's wheel
+// deltas in canvas pixels (lines and pages already turned into pixels),
+// positive to the right and down, as the DOM reports them.
+EMSCRIPTEN_KEEPALIVE void tt_web_wheel(float x, float y, float dx, float dy) {
+    if (page) page->frontend->post({tt_web::PageEvent::Kind::Wheel, x, y, 0, dx, dy});
+}
+
 EMSCRIPTEN_KEEPALIVE void tt_web_back() {
     if (page) page->frontend->post({tt_web::PageEvent::Kind::Back});
 }

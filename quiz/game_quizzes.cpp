@@ -1,6 +1,6 @@
 #include "quiz/game_quizzes.h"
 
-#include "learn/item_colour.h"
+#include "catalogue/item_colour.h"
 #include "services/layer_scene.h"
 
 namespace quiz {
@@ -64,7 +64,7 @@ tt::Ptr<CustomMenuItemImage> GameQuiz3::makeChoice(int position) {
 
 void GameQuiz3::showItem(int position, int itemNumber) {
     if (tt::Node* swatch = choiceButtons[position - 1]->getChildByName(kSwatchName))
-        swatch->setColor(learn::toColour(colorTable.at(itemNumber - 1)));
+        swatch->setColor(catalogue::toColour(colorTable.at(itemNumber - 1)));
 }
 
 // --- Picture quizzes ---------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/custom_menu_item_image.h"
 #include "tt/tt.h"
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tt/json.h"
+#include "tt/limits.h"
 #include "tt/services.h"
 
 namespace language {
@@ -95,7 +96,7 @@ std::string mapFirst(const std::string& text, bool all) {
 }
 
 // A table of some dozens of short names; anything larger is not one.
-constexpr size_t kLargestDisplayNames = 64 * 1024;
+constexpr size_t kLargestDisplayNames = tt::limits::kDisplayNamesFileBytes;
 
 std::map<std::string, std::string> readTable(const std::string& path) {
     std::map<std::string, std::string> table;
@@ -132,11 +133,25 @@ std::vector<std::string> candidates(const std::string& localeOrCode) {
     std::string lang = lower(tag.substr(0, sep));
     std::string region = sep == std::string::npos ? "" : tag.substr(sep + 1);
     if (lang.size() < 2 || lang.size() > 3 || !allOf(lang, std::isalpha)) return {};
-    if (sep == std::string::npos) return {lang};
+    // Chinese overlays are named by their script: a bare "zh" is written in simplified characters.
+    if (sep == std::string::npos) return lang == "zh" ? std::vector<std::string>{"zh", "zh-Hans"} : std::vector{lang};
+    // "zh-Hans-CN" (a browser's tag): the script subtag names the overlay.
+    const size_t second = region.find_first_of("_-");
+    if (second != std::string::npos) {
+        if (second != 4) return {};
+        region = region.substr(0, 4);
+    }
     if (region.size() < 2 || region.size() > 8 || !allOf(region, std::isalnum)) return {};
     // Regions are capitals (BR, MX); scripts and variants keep a leading capital only.
     region = region.size() == 2 ? upperAscii(region) : lower(region);
     if (region.size() == 4) region[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(region[0])));
+    if (lang == "zh" && region.size() == 2) {
+        // Mainland China, Singapore and Malaysia write simplified characters; Taiwan, Hong
+        // Kong and Macau traditional ones.
+        const bool simplified = region == "CN" || region == "SG" || region == "MY";
+        const bool traditional = region == "TW" || region == "HK" || region == "MO";
+        if (simplified || traditional) return {lang + "-" + region, simplified ? "zh-Hans" : "zh-Hant", lang};
+    }
     return {lang + "-" + region, lang};
 }
 

@@ -1,7 +1,7 @@
 // File names of the user-interface content, each written once here.
 //
 // Scenes use these constants; the content tool walks the same table (through
-// learn/content_manifest.h) to build and check the pack.
+// catalogue/content_manifest.h) to build and check the pack.
 #pragma once
 
 namespace ui {

@@ -83,13 +83,14 @@ bool SettingSceen::init() {
 
     addChild(placeholderMenu);
 
-    // Claims every touch that none of the popup's buttons (in front) took, so
-    // the home menu beneath cannot be tapped or scrolled behind the popup.
+    // Claims every touch that none of the popup's buttons (in front) took, and
+    // every wheel, so the home menu beneath cannot be tapped or scrolled behind the popup.
     auto listener = tt::TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](tt::Touch& touch) { return onTouchBegan(touch); };
     listener->onTouchMoved = [this](tt::Touch& touch) { onTouchMoved(touch); };
     listener->onTouchEnded = [this](tt::Touch& touch) { onTouchEnded(touch); };
+    listener->onScroll = [](tt::Vec2, tt::Vec2) { return true; };
     addTouchListener(listener);
     return true;
 }

@@ -18,6 +18,11 @@ public:
     virtual void touchDown(tt::Vec2 point) = 0;
     virtual void touchMove(tt::Vec2 point) = 0;
     virtual void touchUp(tt::Vec2 point) = 0;
+    // The finger gave way to another (see one_finger.h): no tap, no drag.
+    virtual void touchCancel(tt::Vec2 point) = 0;
+    // A mouse wheel or touchpad over `point`: what lies there scrolls by
+    // `delta` (design units, the way the content moves), as a drag would move it.
+    virtual void scroll(tt::Vec2 point, tt::Vec2 delta) = 0;
     virtual void keyReleased(int code) = 0;  // 6 is Back
     virtual void background() = 0;
     virtual void foreground() = 0;

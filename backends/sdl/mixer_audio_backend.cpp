@@ -24,16 +24,31 @@ void onChannelFinished(int channel) {
     }
 }
 
-bool openDevice(std::string& error) {
+// SDL numbers its open devices from 1 upwards and reuses freed numbers; the
+// mixer keeps the number of the one it opens to itself.
+constexpr SDL_AudioDeviceID kDevicesLooked = 64;
+
+std::vector<bool> openDevices() {
+    std::vector<bool> open(kDevicesLooked + 1, false);
+    for (SDL_AudioDeviceID id = 1; id <= kDevicesLooked; ++id) open[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    return open;
+}
+
+bool openDevice(std::string& error, SDL_AudioDeviceID& device) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
+    const std::vector<bool> before = openDevices();
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    const std::vector<bool> after = openDevices();
+    device = 0;
+    for (SDL_AudioDeviceID id = 1; id <= kDevicesLooked && !device; ++id)
+        if (after[id] && !before[id]) device = id;
     return true;
 }
 
@@ -42,12 +57,12 @@ bool openDevice(std::string& error) {
 MixerAudioBackend::MixerAudioBackend() {
     Mix_Init(MIX_INIT_MP3);
     std::string error;
-    open_ = openDevice(error);
+    open_ = openDevice(error, device_);
     if (!open_) {
         // Override even an SDL_AUDIODRIVER from the environment that named the failing driver.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         std::string dummyError;
-        open_ = openDevice(dummyError);
+        open_ = openDevice(dummyError, device_);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // later devices try the configured driver again
         tt::warnOnce("sdl:audio-device", "no sound device (" + error + "); sounds play silently" +
                                              (open_ ? "" : ", and not even that: " + dummyError));
@@ -285,6 +300,14 @@ void MixerAudioBackend::pauseAll() {
 
 void MixerAudioBackend::resumeAll() {
     if (open_) Mix_Resume(-1);
+}
+
+void MixerAudioBackend::suspend(bool suspended) {
+    if (open_ && device_) SDL_PauseAudioDevice(device_, suspended ? 1 : 0);
+}
+
+bool MixerAudioBackend::deviceSilent() const {
+    return open_ && device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED;
 }
 
 void MixerAudioBackend::update() {

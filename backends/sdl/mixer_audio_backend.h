@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tt/limits.h"
 #include "tt/platform.h"
 
 namespace tt_sdl {
@@ -22,7 +23,7 @@ namespace tt_sdl {
 class MixerAudioBackend : public tt::AudioBackend {
 public:
     static constexpr int kInitialChannels = 32;
-    static constexpr int kMaxChannels = 256;
+    static constexpr int kMaxChannels = tt::limits::kMixerChannels;
 
     // Opens the sound device. Without one (a server, CI) it opens SDL's "dummy"
     // driver instead, so sounds still start, run their length and end silently.
@@ -38,6 +39,13 @@ public:
     void resumeAll() override;
     void update() override;
 
+    // The platform's silence (a hidden window): the whole device stops where it
+    // is, music and sounds alike, and goes on from there; the game's own
+    // pause and resume of sounds are untouched by it.
+    void suspend(bool suspended);
+    // The device is open and not producing sound (suspended).
+    bool deviceSilent() const;
+
     bool isOpen() const { return open_; }
     const std::string& driverName() const { return driver_; }
     bool isPlaying(int id) const;
@@ -46,13 +54,13 @@ public:
 
     // Decoded sounds kept for replay, least recently used dropped first; a sound
     // still playing is never dropped.
-    static constexpr size_t kCacheEntries = 64;
-    static constexpr size_t kCacheBytes = 96u << 20;
+    static constexpr size_t kCacheEntries = tt::limits::kSoundCacheEntries;
+    static constexpr size_t kCacheBytes = tt::limits::kSoundCacheBytes;
     // One sound decodes to at most this (about three minutes of CD-quality
     // stereo); a longer one is refused with a warning and plays nothing. Files
     // larger than kLargestSoundFile are refused before decoding.
-    static constexpr size_t kLargestSoundBytes = 32u << 20;
-    static constexpr size_t kLargestSoundFile = 32u << 20;
+    static constexpr size_t kLargestSoundBytes = tt::limits::kSoundBytes;
+    static constexpr size_t kLargestSoundFile = tt::limits::kSoundFileBytes;
     struct Limits {
         size_t cacheEntries = kCacheEntries;
         size_t cacheBytes = kCacheBytes;
@@ -78,6 +86,7 @@ private:
 
     Limits limits_;
     bool open_ = false;
+    SDL_AudioDeviceID device_ = 0;  // the mixer's device (0: not known, and then never suspended)
     std::string driver_;
     int channels_ = 0;
     std::map<int, int> idToChannel_;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sdl/png_writer.h"
+#include "tt/limits.h"
 #include "tt/renderer.h"
 #include "tt/services.h"
 
@@ -28,7 +29,7 @@ void initImageAndTextLibraries() {
 
 namespace {
 
-constexpr int kLargestScaledCopy = 4096;
+constexpr int kLargestScaledCopy = tt::limits::kScaledCopySide;
 
 // A bilinear copy of `source` at `w` x `h`. Large reductions go through halves
 // first so that every source pixel still counts.
@@ -92,10 +93,10 @@ bool looksLikeJpeg(const std::vector<uint8_t>& bytes) {
 
 // A few bytes of header can claim billions of pixels, and the decoders allocate
 // the whole picture up front: such files are refused before decoding.
-constexpr long long kLargestPictureSide = 8192;
+constexpr long long kLargestPictureSide = tt::limits::kPictureSide;
 constexpr long long kLargestPictureBytes = tt::TextureCache::kLargestPictureBytes;
 // Pictures are read whole before decoding; no picture of the game comes near this.
-constexpr long long kLargestPictureFile = 32ll << 20;
+constexpr long long kLargestPictureFile = tt::limits::kPictureFileBytes;
 
 bool pngSizeIsAcceptable(const std::vector<uint8_t>& bytes) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -10,11 +10,8 @@ namespace tt_sdl {
 
 namespace {
 
-constexpr float kDesignWidth = 768;
-constexpr float kDesignHeight = 1024;
-
 bool isDefaultSize(const WindowOptions& options) {
-    return options.width == 768 && options.height == 1024;
+    return options.width == tt::kDesignWidth && options.height == tt::kDesignHeight;
 }
 
 }  // namespace
@@ -22,11 +19,11 @@ bool isDefaultSize(const WindowOptions& options) {
 // --- Opening -----------------------------------------------------------------------------
 
 void WindowFrontend::fitDesignArea(int usableWidth, int usableHeight, int& width, int& height) {
-    double scale = std::min(usableWidth / static_cast<double>(kDesignWidth),
-                            usableHeight / static_cast<double>(kDesignHeight));
+    double scale = std::min(usableWidth / static_cast<double>(tt::kDesignWidth),
+                            usableHeight / static_cast<double>(tt::kDesignHeight));
     if (!(scale > 0)) scale = 1;
-    width = std::max(1, static_cast<int>(std::floor(kDesignWidth * scale)));
-    height = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
+    width = std::max(1, static_cast<int>(std::floor(tt::kDesignWidth * scale)));
+    height = std::max(1, static_cast<int>(std::floor(tt::kDesignHeight * scale)));
 }
 
 WindowFrontend::WindowFrontend(const WindowOptions& options) {
@@ -66,7 +63,7 @@ bool WindowFrontend::open(const WindowOptions& options) {
     SDL_Rect usable{0, 0, 0, 0};
     const bool knowsDisplay = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     if (isDefaultSize(options) && knowsDisplay) fitDesignArea(usable.w, usable.h, width, height);
-    if (width <= 0 || height <= 0) fitDesignArea(768, 1024, width, height);
+    if (width <= 0 || height <= 0) fitDesignArea(tt::kDesignWidth, tt::kDesignHeight, width, height);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -183,29 +180,60 @@ bool WindowFrontend::showsDesign(tt::Vec2 pixels) const {
     return !current || current->showsPixel(pixels);
 }
 
-void WindowFrontend::releasePointer(tt_frontend::EventSink& sink, tt::Vec2 point) {
-    pointer_ = Pointer::None;
-    sink.touchUp(point);
+namespace {
+
+// Pointer names for the one-finger rule: the mouse, and each touch of each device.
+constexpr tt_frontend::OneFinger::Pointer kMouse = ~tt_frontend::OneFinger::Pointer(0);
+
+tt_frontend::OneFinger::Pointer touchPointer(const SDL_TouchFingerEvent& e) {
+    return (static_cast<tt_frontend::OneFinger::Pointer>(e.touchId) << 32) ^
+           static_cast<tt_frontend::OneFinger::Pointer>(e.fingerId);
 }
+
+// Design units a wheel's notch scrolls, as a short drag would.
+constexpr float kWheelNotch = 64;
+
+}  // namespace
 
 void WindowFrontend::goBackground(tt_frontend::EventSink& sink) {
     if (background_) return;
     background_ = true;
     // A finger held while the window goes away never comes up otherwise.
-    if (pointer_ != Pointer::None) releasePointer(sink, lastPoint_);
+    fingers_.liftAny(fingerEvents_);
+    tt_frontend::deliver(fingerEvents_, sink);
+    fingerEvents_.clear();
     sink.background();
+    // As a phone pauses a hidden app's sound: nothing plays until the window is back.
+    audio_->suspend(true);
 }
 
 void WindowFrontend::goForeground(tt_frontend::EventSink& sink) {
     if (!background_) return;
     background_ = false;
+    audio_->suspend(false);
     sink.foreground();
+}
+
+void WindowFrontend::wheel(const SDL_MouseWheelEvent& event, tt_frontend::EventSink& sink) {
+    if (event.which == SDL_TOUCH_MOUSEID) return;
+    const tt::Vec2 pixels = windowToPixels(static_cast<float>(event.mouseX), static_cast<float>(event.mouseY));
+    if (!showsDesign(pixels)) return;
+    // A touchpad reports fractions of a notch; turning the wheel towards you
+    // (negative y) shows what lies below, as a finger moving up does.
+    const float flip = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    const tt::Vec2 delta(event.preciseX * flip * kWheelNotch, -event.preciseY * flip * kWheelNotch);
+    if (delta.x == 0 && delta.y == 0) return;
+    sink.scroll(toDesign(pixels), delta);
 }
 
 bool WindowFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event)) handle(event, sink);
+    while (!closed_ && SDL_PollEvent(&event)) {
+        handle(event, sink);
+        tt_frontend::deliver(fingerEvents_, sink);
+        fingerEvents_.clear();
+    }
     audio_->update();
     return !closed_;
 }
@@ -257,53 +285,43 @@ void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink
 
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-            if (pointer_ == Pointer::Finger) break;
-            if (pointer_ == Pointer::Mouse) releasePointer(sink, lastPoint_);  // its release was lost
             pixels = windowToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            if (!showsDesign(pixels)) break;  // a side band: nothing is there
-            lastPoint_ = toDesign(pixels);
-            pointer_ = Pointer::Mouse;
-            sink.touchDown(lastPoint_);
+            if (!showsDesign(pixels)) break;  // a band: nothing is there
+            fingers_.down(kMouse, toDesign(pixels), fingerEvents_);
             break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || pointer_ != Pointer::Mouse) break;
-            lastPoint_ = toDesign(windowToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            const tt::Vec2 point =
+                toDesign(windowToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             if (!(event.motion.state & SDL_BUTTON_LMASK)) {
-                // Released outside the window without a button event.
-                releasePointer(sink, lastPoint_);
+                fingers_.up(kMouse, point, fingerEvents_);  // released outside the window without a button event
             } else {
-                sink.touchMove(lastPoint_);
+                fingers_.move(kMouse, point, fingerEvents_);
             }
             break;
+        }
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-            if (pointer_ != Pointer::Mouse) break;
-            lastPoint_ = toDesign(windowToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-            releasePointer(sink, lastPoint_);
+            fingers_.up(kMouse,
+                        toDesign(windowToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y))),
+                        fingerEvents_);
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel(event.wheel, sink);
             break;
 
         case SDL_FINGERDOWN:
-            if (pointer_ != Pointer::None) break;  // one finger at a time
             pixels = fingerToPixels(event.tfinger.x, event.tfinger.y);
             if (!showsDesign(pixels)) break;
-            pointer_ = Pointer::Finger;
-            touchDevice_ = event.tfinger.touchId;
-            finger_ = event.tfinger.fingerId;
-            lastPoint_ = toDesign(pixels);
-            sink.touchDown(lastPoint_);
+            fingers_.down(touchPointer(event.tfinger), toDesign(pixels), fingerEvents_);
             break;
         case SDL_FINGERMOTION:
+            fingers_.move(touchPointer(event.tfinger), toDesign(fingerToPixels(event.tfinger.x, event.tfinger.y)),
+                          fingerEvents_);
+            break;
         case SDL_FINGERUP:
-            if (pointer_ != Pointer::Finger || event.tfinger.touchId != touchDevice_ ||
-                event.tfinger.fingerId != finger_) {
-                break;
-            }
-            lastPoint_ = toDesign(fingerToPixels(event.tfinger.x, event.tfinger.y));
-            if (event.type == SDL_FINGERUP) {
-                releasePointer(sink, lastPoint_);
-            } else {
-                sink.touchMove(lastPoint_);
-            }
+            fingers_.up(touchPointer(event.tfinger), toDesign(fingerToPixels(event.tfinger.x, event.tfinger.y)),
+                        fingerEvents_);
             break;
 
         case SDL_KEYUP: {

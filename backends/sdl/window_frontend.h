@@ -3,7 +3,7 @@
 // turned into the player's events in design units.
 //
 //   Opening     size to fit the display, renderer choice, no display
-//   Events      mouse and touch as one finger, keys, minimise, close
+//   Events      mouse and touch as one finger, the wheel, keys, minimise (silent), close
 //   Frames      presenting, read-back for screenshots
 #pragma once
 
@@ -11,17 +11,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/frontend.h"
+#include "frontend/one_finger.h"
 #include "sdl/mixer_audio_backend.h"
 #include "sdl/render_device.h"
+#include "tt/presentation.h"
 
 namespace tt_sdl {
 
 // What the window is asked to be. The default size means "as large as the
 // display allows"; any other size is taken as it is.
 struct WindowOptions {
-    int width = 768, height = 1024;  // screen pixels
+    int width = tt::kDesignWidth, height = tt::kDesignHeight;  // screen pixels
     bool fullscreen = false;
 };
 
@@ -62,10 +65,10 @@ private:
     tt::Vec2 windowToPixels(float windowX, float windowY) const;
     tt::Vec2 fingerToPixels(float normalisedX, float normalisedY) const;
     tt::Vec2 toDesign(tt::Vec2 pixels) const;
-    // A touch that begins on a side band reaches nothing.
+    // A touch that begins on a band reaches nothing.
     bool showsDesign(tt::Vec2 pixels) const;
     void handle(const SDL_Event& event, tt_frontend::EventSink& sink);
-    void releasePointer(tt_frontend::EventSink& sink, tt::Vec2 point);
+    void wheel(const SDL_MouseWheelEvent& event, tt_frontend::EventSink& sink);
     void goBackground(tt_frontend::EventSink& sink);
     void goForeground(tt_frontend::EventSink& sink);
 
@@ -82,12 +85,9 @@ private:
     bool closed_ = false;
     bool background_ = false;
 
-    // The one finger being tracked: the left mouse button or one touch.
-    enum class Pointer { None, Mouse, Finger };
-    Pointer pointer_ = Pointer::None;
-    SDL_TouchID touchDevice_ = 0;
-    SDL_FingerID finger_ = 0;
-    tt::Vec2 lastPoint_;
+    // The left mouse button and the touches, as one finger.
+    tt_frontend::OneFinger fingers_;
+    std::vector<tt_frontend::FingerEvent> fingerEvents_;
 };
 
 // What the player calls for windowed runs: null with a message in `error`

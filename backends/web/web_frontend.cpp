@@ -1,6 +1,7 @@
 #include "web/web_frontend.h"
 
 #include "tt/input.h"
+#include "tt/presentation.h"
 #include "tt/services.h"
 
 #ifdef __EMSCRIPTEN__
@@ -21,7 +22,7 @@ WebFrontend::WebFrontend() {
     }
     // Resizable with the page's CSS giving the size: SDL keeps the canvas's
     // pixel size at its CSS size times the device pixel ratio.
-    window_ = SDL_CreateWindow("Tumbletot", 0, 0, 768, 1024,
+    window_ = SDL_CreateWindow("Tumbletot", 0, 0, tt::kDesignWidth, tt::kDesignHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = std::string("cannot use the canvas: ") + SDL_GetError();
@@ -85,8 +86,9 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     std::vector<PageEvent> events;
     tt::View* shown = tt::Director::getInstance()->getView();
     for (const PageEvent& event : pending) {
-        // A press on a side band (a wide screen) reaches nothing, nor does the rest of that touch.
-        if (event.kind == PageEvent::Kind::Down && shown && !shown->showsPixel(tt::Vec2(event.x, event.y))) continue;
+        // A press on a band (a wide or a tall screen) reaches nothing, nor does the rest of that touch.
+        const bool pressOrWheel = event.kind == PageEvent::Kind::Down || event.kind == PageEvent::Kind::Wheel;
+        if (pressOrWheel && shown && !shown->showsPixel(tt::Vec2(event.x, event.y))) continue;
         fingers_.feed(event, events);
     }
     using K = PageEvent::Kind;
@@ -101,7 +103,14 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
                 sink.foreground();
                 tt::Director::getInstance()->setNeedsDrawing();
                 break;
-            case K::Cancel: break;
+            case K::Cancel: sink.touchCancel(toDesign(event.x, event.y)); break;
+            case K::Wheel: {
+                // The page scrolls down for a positive dy: the content moves up, as under a finger moving up.
+                const tt::Vec2 at = toDesign(event.x, event.y);
+                const tt::Vec2 beyond = toDesign(event.x + event.dx, event.y + event.dy);
+                sink.scroll(at, tt::Vec2(at.x - beyond.x, at.y - beyond.y));
+                break;
+            }
         }
     }
     audio_->update();

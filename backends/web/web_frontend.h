@@ -4,7 +4,7 @@
 // queue below and pollEvents() delivers in design units.
 //
 //   Opening   the window on the canvas, sized by the page's CSS
-//   Events    one finger from pointer events, Back, tab hidden/shown
+//   Events    one finger from pointer events, the wheel, Back, tab hidden/shown
 //   Frames    presenting; the canvas's pixel size follows its CSS size
 #pragma once
 

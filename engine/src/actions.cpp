@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine_internal.h"
+#include "tt/limits.h"
 #include "tt/node.h"
 #include "tt/widgets.h"
 
@@ -14,7 +15,7 @@ namespace tt {
 namespace {
 using detail::kTimeEpsilon;
 // A repeat of a zero-length action runs it once a frame, never in a tight loop.
-constexpr int kMaxRepeatsPerStep = 1000;
+constexpr int kMaxRepeatsPerStep = limits::kRepeatsPerStep;
 }  // namespace
 
 void Action::startWithTarget(Node* target) {

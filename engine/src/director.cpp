@@ -20,7 +20,6 @@ namespace tt {
 
 namespace {
 
-constexpr float kDesignWidth = 768, kDesignHeight = 1024;
 
 View::Factory& viewFactory() {
     static View::Factory factory;
@@ -75,7 +74,7 @@ Ptr<View> View::create(const std::string& title) {
     if (viewFactory()) {
         if (Ptr<View> view = viewFactory()(title)) return view;
     }
-    return make<View>(title, Size(kDesignWidth, kDesignHeight));
+    return make<View>(title, kDesignSize);
 }
 
 void View::setFactory(Factory factory) { viewFactory() = std::move(factory); }
@@ -213,7 +212,7 @@ void Director::startAnimation() {
 }
 
 Size Director::getWinSize() const {
-    return view_ ? view_->getDesignResolutionSize() : Size(kDesignWidth, kDesignHeight);
+    return view_ ? view_->getDesignResolutionSize() : kDesignSize;
 }
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
@@ -278,7 +277,7 @@ void Director::drawScene() {
         if (!(view_->getFrameSize() == target)) view_->setFrameSize(target);
         renderer_->setPresentation(view_->presentation());
     } else {
-        renderer_->setPresentation(makePresentation(target, Size(kDesignWidth, kDesignHeight),
+        renderer_->setPresentation(makePresentation(target, kDesignSize,
                                                     ResolutionPolicy::NO_BORDER,
                                                     running_ && running_->isLaidOutSideways()));
     }
@@ -342,6 +341,20 @@ void Director::dispatchTouch(int phase, int id, Vec2 point) {
 void Director::touchMoved(int id, Vec2 point) { dispatchTouch(1, id, point); }
 void Director::touchEnded(int id, Vec2 point) { dispatchTouch(2, id, point); }
 void Director::touchCancelled(int id, Vec2 point) { dispatchTouch(3, id, point); }
+
+void Director::scroll(Vec2 point, Vec2 delta) {
+    if (!running_ || !finitePoint(point) || !finitePoint(delta)) return;
+    std::vector<ListenerEntry> candidates;
+    collectListeners(running_.get(), point, candidates);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        TouchListener* listener = it->second.get();
+        if (!it->first->isRunning() || !listener->isEnabled() || !listener->onScroll) continue;
+        if (listener->onScroll(point, delta)) {
+            needsDrawing_ = true;
+            return;
+        }
+    }
+}
 
 void Director::keyReleased(int code) {
     if (!running_) return;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tt/limits.h"
 #include "tt/services.h"
 
 namespace tt {
@@ -90,7 +91,7 @@ const JsonValue* JsonValue::get(const std::string& key) const {
 
 namespace {
 
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = limits::kJsonDepth;
 
 class Reader {
 public:

@@ -11,6 +11,7 @@
 
 #include "engine_internal.h"
 #include "tt/actions.h"
+#include "tt/limits.h"
 #include "tt/director.h"
 #include "tt/input.h"
 #include "tt/json.h"
@@ -31,7 +32,7 @@ namespace {
 
 using detail::kTimeEpsilon;
 using detail::multiplyOpacity;
-constexpr int kMaxTimerCallsPerStep = 1000;
+constexpr int kMaxTimerCallsPerStep = limits::kTimerCallsPerStep;
 
 Transform translation(float x, float y) {
     Transform t;

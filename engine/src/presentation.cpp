@@ -23,7 +23,12 @@ Presentation makePresentation(Size frame, Size design, ResolutionPolicy policy, 
         case ResolutionPolicy::NO_BORDER:
             if (landscape && !p.turned && design.height >= design.width) {
                 p.scaleX = p.scaleY = ry;
-                p.sideBands = fitted.width > design.width * ry;
+                p.bands = fitted.width > design.width * ry;
+            } else if (fitted.width < fitted.height * kNarrowestShownAspect &&
+                       design.width > design.height * kNarrowestShownAspect) {
+                // Cropping on to the narrowest shape would cut off the sides' buttons.
+                p.scaleX = p.scaleY = fitted.width / (design.height * kNarrowestShownAspect);
+                p.bands = true;
             } else {
                 p.scaleX = p.scaleY = std::max(rx, ry);
             }
@@ -56,8 +61,9 @@ Vec2 Presentation::pixelsToDesign(Vec2 pixels) const {
 }
 
 bool Presentation::shows(Vec2 pixels) const {
-    if (!sideBands) return true;
-    return pixels.x >= designArea.minX() && pixels.x < designArea.maxX();
+    if (!bands) return true;
+    return pixels.x >= designArea.minX() && pixels.x < designArea.maxX() && pixels.y >= designArea.minY() &&
+           pixels.y < designArea.maxY();
 }
 
 Size Presentation::visibleSize(Size design) const {

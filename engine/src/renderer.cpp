@@ -50,12 +50,13 @@ void Renderer::begin(Color4B clear) {
 
 void Renderer::startDeviceFrame(const Texture* texture, const Vertex* quad) {
     started_ = true;
-    if (presentation_.sideBands) {
+    if (presentation_.bands) {
         startWithBackdrop(texture, quad);
         // What the scene draws stays inside the design area, as on a phone's screen.
         const Rect& a = presentation_.designArea;
         const int x0 = static_cast<int>(std::lround(a.minX())), x1 = static_cast<int>(std::lround(a.maxX()));
-        device_.pushClip(x0, 0, x1 - x0, static_cast<int>(std::lround(presentation_.frame.height)));
+        const int y0 = static_cast<int>(std::lround(a.minY())), y1 = static_cast<int>(std::lround(a.maxY()));
+        device_.pushClip(x0, y0, x1 - x0, y1 - y0);
         clippedToArea_ = true;
         return;
     }

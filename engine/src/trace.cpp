@@ -1,5 +1,5 @@
 // The JSON Lines trace: one event a line, for tests and tools.
-#include "tt/services.h"
+#include "tt/trace.h"
 
 #include <cmath>
 #include <cstdio>

@@ -235,6 +235,7 @@ bool ScrollView::initWithViewSize(const Size& viewSize, const Ptr<Node>& contain
     listener->onTouchMoved = [this](Touch& touch) { touchMoved(touch); };
     listener->onTouchEnded = [this](Touch& touch) { touchEnded(touch); };
     listener->onTouchCancelled = [this](Touch& touch) { touchEnded(touch); };
+    listener->onScroll = [this](Vec2 point, Vec2 delta) { return scrolled(point, delta); };
     addTouchListener(listener);
     return true;
 }
@@ -405,6 +406,19 @@ void ScrollView::touchEnded(Touch& touch) {
         decelerating_ = true;
     else
         stopMotion();
+}
+
+bool ScrollView::scrolled(Vec2 point, Vec2 delta) {
+    if (!container_ || !ancestorsVisible(this)) return false;
+    const Vec2 local = convertToNodeSpace(point);
+    if (!Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local)) return false;
+    if (dragging_) return true;  // the finger holds the content
+    if (direction_ == Direction::VERTICAL) delta.x = 0;
+    if (direction_ == Direction::HORIZONTAL) delta.y = 0;
+    stopMotion();
+    // Clamped: a wheel has no release to spring back after.
+    container_->setPosition(clampOffset(container_->getPosition() + delta));
+    return true;
 }
 
 void ScrollView::visit(Renderer& renderer, const Transform& parent, uint8_t parentOpacity) {

@@ -17,7 +17,7 @@ fixture() {  # fixture DIR: English reference files and one complete language, x
   printf '#theme\titem\ttitle\tfact 1\tfact 2\tfact 3\nanimals\tant\tAnt\tOne.\tTwo.\tThree.\n' >"$d/facts.tsv"
   printf '#theme\tlabel\tquiz label\tart\tcolour\nalphabet\tAlphabet\tLetter quiz\ttext:ABC\t#FF8A80\n' >"$d/themes.tsv"
   printf '#key\ttext\npraise\tWell done!\nmonth.of.year\tmonth %%d of 12\n' >"$d/lang/phrases-en.tsv"
-  printf 'name\tEspañol\nvoice\tes+f3\nengine\tespeak-ng\n' >"$d/lang/xx/language.tsv"
+  printf 'name\tEspañol\nvoice\tes+f3\nengine\tespeak-ng\nfirstday\tmon\n' >"$d/lang/xx/language.tsv"
   {
     printf '#theme\titem\tspoken\tcaption\tprompt\tart\n'
     printf 'alphabet\ta\tA de abeja\tabeja\t¿Dónde está la letra A?\temoji:1f41d\n'
@@ -65,10 +65,30 @@ cases=(
   "voice missing|sed -i '/^voice/d' lang/xx/language.tsv|missing key voice"
   "unknown setting|printf 'speed\t90\n' >>lang/xx/language.tsv|unknown key speed"
   "voice espeak-ng lacks|sed -i 's/es+f3/zz+f3/' lang/xx/language.tsv|espeak-ng has no voice zz"
+  "first weekday missing|sed -i '/^firstday/d' lang/xx/language.tsv|missing key firstday"
+  "first weekday misspelt|sed -i 's/^firstday${T}mon/firstday${T}monday/' lang/xx/language.tsv|firstday must be sun"
+  "caption left in English|sed -i 's/${T}rojo${T}¿/${T}Red${T}¿/' lang/xx/items.tsv|colours / red: \"Red\" is the English text"
+  "spoken word left in English|sed -i 's/^colours${T}red${T}rojo/colours${T}red${T}red/' lang/xx/items.tsv|\"red\" is the English text"
+  "fact left in English|sed -i 's/${T}Dos\.${T}/${T}Two.${T}/' lang/xx/facts.tsv|animals / ant: \"Two.\" is the English text"
+  "quiz label left in English|sed -i 's/¿Qué letra?/Letter quiz/' lang/xx/themes.tsv|\"Letter quiz\" is the English text"
+  "phrase left in English|sed -i 's/¡Muy bien!/Well done!/' lang/xx/phrases.tsv|praise: \"Well done!\" is the English text"
+  "the listed word is another one|sed -i 's/${T}rojo${T}¿/${T}red${T}¿/' lang/xx/items.tsv; printf 'sameasenglish${T}kiwi,redo\\n' >>lang/xx/language.tsv|\"red\" is the English text"
+  "Latin letters in a script without them|sed -i 's/^name${T}Español/name${T}हिन्दी/; s/${T}Dos\.${T}/${T}दो okra.${T}/' lang/xx/language.tsv lang/xx/facts.tsv|Latin letters in \"दो okra.\""
+  "another letter in a script without Latin|sed -i 's/^name${T}Español/name${T}中文/; s/A de abeja/A，蜜蜂/; s/¿Dónde está la letra A?/字母B在哪里？/' lang/xx/language.tsv lang/xx/items.tsv|Latin letters in \"字母B在哪里？\""
   "file missing|rm lang/xx/facts.tsv|lang/xx/facts.tsv: missing"
   "misnamed file|mv lang/xx/facts.tsv lang/xx/fact.tsv|fact.tsv: not a language file"
   "empty file|: >lang/xx/themes.tsv|lang/xx/themes.tsv: empty"
 )
+# A word the language shares with English passes once listed; a one-letter day
+# initial needs no listing.
+fixture "$work/shared"
+sed -i "s/${T}rojo${T}¿/${T}Red${T}¿/" "$work/shared/lang/xx/items.tsv"
+printf 'sameasenglish\tkiwi,red\n' >>"$work/shared/lang/xx/language.tsv"
+printf 'days.sun.initial\tS\n' >>"$work/shared/lang/phrases-en.tsv"
+printf 'days.sun.initial\tS\n' >>"$work/shared/lang/xx/phrases.tsv"
+out="$(bash "$check" "$work/shared" 2>&1)"
+[[ $? -eq 0 && "$out" == "languages: xx ok" ]] || fail "shared words listed: $out"
+
 for entry in "${cases[@]}"; do
   IFS='|' read -r name breaker expected <<<"$entry"
   dir="$work/case"
@@ -83,7 +103,7 @@ for entry in "${cases[@]}"; do
 done
 
 if ((failures)); then
-  echo "check_lang_test: $failures failed checks over $((${#cases[@]} + 1)) cases"
+  echo "check_lang_test: $failures failed checks over $((${#cases[@]} + 2)) cases"
   exit 1
 fi
-echo "check_lang_test: all $((${#cases[@]} + 1)) cases pass"
+echo "check_lang_test: all $((${#cases[@]} + 2)) cases pass"

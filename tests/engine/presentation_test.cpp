@@ -31,7 +31,7 @@ TEST_P(WideFrame, ShowsTheWholeDesignAreaCentredBetweenBandsThatReachNothing) {
     const WideCase& c = GetParam();
     const Presentation p = makePresentation(Size(c.frameW, c.frameH), kDesign, ResolutionPolicy::NO_BORDER, false);
     EXPECT_FALSE(p.turned);
-    EXPECT_TRUE(p.sideBands);
+    EXPECT_TRUE(p.bands);
     EXPECT_NEAR(p.scaleX, c.scale, 1e-5);
     EXPECT_EQ(p.visibleSize(kDesign), kDesign);  // the layout sees the whole design area
     EXPECT_NEAR(p.designArea.minX(), c.areaX, 1e-2);
@@ -66,12 +66,73 @@ TEST(Presentation, PortraitAndSquareFramesKeepTheNoBorderCoverWithOrWithoutTheSi
                          (sideways ? " sideways" : ""));
             const Presentation p = makePresentation(frame, kDesign, ResolutionPolicy::NO_BORDER, sideways);
             EXPECT_FALSE(p.turned);
-            EXPECT_FALSE(p.sideBands);
+            EXPECT_FALSE(p.bands);
             EXPECT_FLOAT_EQ(p.scaleX, std::max(frame.width / 768, frame.height / 1024));
             EXPECT_TRUE(p.shows(Vec2(0, 0)));
             EXPECT_EQ(p.designArea.size, frame);  // covered, nothing left over
         }
     }
+}
+
+// Narrower than 9:16: what a 9:16 frame shows (the middle 576 x 1024), as wide
+// as the frame, between bands above and below that reach nothing.
+struct TallCase {
+    const char* name;
+    float frameW, frameH;
+    bool sideways;  // the hint changes nothing on a portrait frame
+    float scale, areaY, areaH;
+};
+
+class TallFrame : public ::testing::TestWithParam<TallCase> {};
+
+TEST_P(TallFrame, ShowsTheNineBySixteenAreaAcrossTheWidthBetweenBands) {
+    const TallCase& c = GetParam();
+    const Presentation p = makePresentation(Size(c.frameW, c.frameH), kDesign, ResolutionPolicy::NO_BORDER, c.sideways);
+    EXPECT_FALSE(p.turned);
+    EXPECT_TRUE(p.bands);
+    EXPECT_NEAR(p.scaleX, c.scale, 1e-5);
+    EXPECT_EQ(p.visibleSize(kDesign), Size(576, 1024));  // the layout sees the 9:16 area
+    EXPECT_NEAR(p.designArea.minX(), 0, 1e-3);
+    EXPECT_NEAR(p.designArea.size.width, c.frameW, 1e-2);
+    EXPECT_NEAR(p.designArea.minY(), c.areaY, 1e-2);
+    EXPECT_NEAR(p.designArea.size.height, c.areaH, 1e-2);
+    // The 9:16 area's corners at the frame's sides and the bands' edges.
+    expectNear(p.designToPixels(Vec2(96, 0)), Vec2(0, c.areaY + c.areaH), "lower left");
+    expectNear(p.designToPixels(Vec2(672, 1024)), Vec2(c.frameW, c.areaY), "upper right");
+    expectNear(p.pixelsToDesign(Vec2(c.frameW / 2, c.frameH / 2)), Vec2(384, 512), "centre");
+    const float middle = c.frameW / 2;
+    EXPECT_FALSE(p.shows(Vec2(middle, 0)));
+    EXPECT_FALSE(p.shows(Vec2(middle, c.areaY - 1)));
+    EXPECT_TRUE(p.shows(Vec2(middle, c.areaY + 1)));
+    EXPECT_TRUE(p.shows(Vec2(0, c.frameH / 2)));
+    EXPECT_TRUE(p.shows(Vec2(c.frameW - 1, c.frameH / 2)));
+    EXPECT_TRUE(p.shows(Vec2(middle, c.areaY + c.areaH - 1)));
+    EXPECT_FALSE(p.shows(Vec2(middle, c.areaY + c.areaH + 1)));
+    EXPECT_FALSE(p.shows(Vec2(middle, c.frameH - 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TallFrame,
+    ::testing::Values(TallCase{"phone412x915", 412, 915, false, 412.0f / 576, 91.28f, 732.44f},
+                      TallCase{"phone393x851", 393, 851, false, 393.0f / 576, 76.17f, 698.67f},
+                      TallCase{"phone1080x2400", 1080, 2400, false, 1.875f, 240, 1920},
+                      TallCase{"sidewaysHintOnAPortraitFrame", 1080, 2400, true, 1.875f, 240, 1920},
+                      TallCase{"justNarrower", 576, 1040, false, 1.0f, 8, 1024}),
+    [](const ::testing::TestParamInfo<TallCase>& info) { return std::string(info.param.name); });
+
+TEST(Presentation, ASidewaysSceneOnAFrameWiderThanSixteenByNineHasBandsAtTheSides) {
+    // The turned frame (412 x 915) is narrower than 9:16: bands, at the screen's left and right.
+    const Presentation p = makePresentation(Size(915, 412), kDesign, ResolutionPolicy::NO_BORDER, true);
+    EXPECT_TRUE(p.turned);
+    EXPECT_TRUE(p.bands);
+    EXPECT_NEAR(p.scaleX, 412.0f / 576, 1e-5);
+    EXPECT_NEAR(p.designArea.minX(), 91.28f, 1e-2);
+    EXPECT_NEAR(p.designArea.size.width, 732.44f, 1e-2);
+    EXPECT_NEAR(p.designArea.size.height, 412, 1e-2);
+    expectNear(p.designToPixels(Vec2(384, 512)), Vec2(457.5f, 206), "centre");
+    EXPECT_FALSE(p.shows(Vec2(10, 206)));
+    EXPECT_TRUE(p.shows(Vec2(457, 206)));
+    EXPECT_FALSE(p.shows(Vec2(905, 206)));
 }
 
 struct TurnCase {
@@ -86,7 +147,7 @@ TEST_P(SidewaysScene, IsTurnedAQuarterClockwiseAndCoversTheWideFrame) {
     const TurnCase& c = GetParam();
     const Presentation p = makePresentation(Size(c.frameW, c.frameH), kDesign, ResolutionPolicy::NO_BORDER, true);
     EXPECT_TRUE(p.turned);
-    EXPECT_FALSE(p.sideBands);
+    EXPECT_FALSE(p.bands);
     EXPECT_NEAR(p.scaleX, c.scale, 1e-5);
     EXPECT_EQ(p.designArea.size, Size(c.frameW, c.frameH));
     expectNear(p.designToPixels(Vec2(384, 512)), Vec2(c.frameW / 2, c.frameH / 2), "centre");
@@ -225,6 +286,28 @@ TEST_F(PresentedDrawing, SideBandsContinueTheBackgroundDimmedAndEnlarged) {
     // The scene itself (a rain drifting sideways, say) stays within the design area.
     ASSERT_EQ(device.clips.size(), 1u);
     EXPECT_EQ(device.clips[0], (std::array<int, 4>{224, 0, 576, 768}));
+    EXPECT_EQ(device.clipDepth, 0);
+}
+
+TEST_F(PresentedDrawing, BandsAboveAndBelowATallFrameContinueTheBackgroundDimmed) {
+    auto& device = frame(1080, 2400);
+    auto layer = runSceneWithLayer();
+    background(layer, true);
+    director().drawScene();
+    ASSERT_EQ(device.draws.size(), 2u);
+    const Bounds b = boundsOf(device.draws[0].vertices);
+    EXPECT_LE(b.minX, 0.5f);
+    EXPECT_GE(b.maxX, 1079.5f);
+    EXPECT_LE(b.minY, 0.5f);
+    EXPECT_GE(b.maxY, 2399.5f);
+    EXPECT_LT(device.draws[0].vertices[0].color.r, 255);
+    const Bounds shown = boundsOf(device.draws[1].vertices);
+    EXPECT_NEAR(shown.minY, 240, 1e-3);
+    EXPECT_NEAR(shown.maxY, 2160, 1e-3);
+    EXPECT_NEAR(shown.minX, -180, 1e-3);  // the design area's sides cropped as at 9:16
+    EXPECT_EQ(device.coveredFrames, 1);
+    ASSERT_EQ(device.clips.size(), 1u);
+    EXPECT_EQ(device.clips[0], (std::array<int, 4>{0, 240, 1080, 1920}));
     EXPECT_EQ(device.clipDepth, 0);
 }
 

@@ -196,4 +196,77 @@ TEST_F(ScrollViewTest, DrawingIsClippedToTheWindow) {
     EXPECT_EQ(device.clipDepth, 0);
 }
 
+// A wheel or touchpad moves the content as a drag of the same distance would,
+// within the bounds (there is no release to spring back after).
+struct WheelCase {
+    const char* name;
+    float startY;
+    Vec2 at, delta;
+    bool fingerDown;       // a finger holds the list meanwhile
+    bool popupInFront;     // a full-screen listener in front takes wheels (a popup)
+    float expectedY;
+};
+
+TEST_F(ScrollViewTest, TheWheelMovesTheContentAsADragWouldWithinTheBounds) {
+    const float lower = 839.68f - 2704.384f;
+    const WheelCase cases[] = {
+        {"down the list", -1000, Vec2(300, 400), Vec2(0, 64), false, false, -936},
+        {"up the list, sideways ignored", -1000, Vec2(300, 400), Vec2(40, -64), false, false, -1064},
+        {"stops at the top bound", -30, Vec2(300, 400), Vec2(0, 64), false, false, 0},
+        {"stops at the lower bound", lower + 10, Vec2(300, 400), Vec2(0, -64), false, false, lower},
+        {"outside the window (the title band)", -1000, Vec2(300, 1000), Vec2(0, 64), false, false, -1000},
+        {"while a finger holds the list", -1000, Vec2(300, 400), Vec2(0, 64), true, false, -1000},
+        {"behind a popup", -1000, Vec2(300, 400), Vec2(0, 64), false, true, -1000},
+    };
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentOffset(Vec2(0, c.startY));
+        Ptr<LayerColor> popup;
+        if (c.popupInFront) {
+            popup = LayerColor::create(Color4B(0, 0, 0, 128), 768, 1024);
+            auto listener = TouchListener::create();
+            listener->setSwallowTouches(true);
+            listener->onTouchBegan = [](Touch&) { return true; };
+            listener->onScroll = [](Vec2, Vec2) { return true; };
+            popup->addTouchListener(listener);
+            layer->addChild(popup);
+        }
+        if (c.fingerDown) director().touchBegan(1, Vec2(300, 400));
+        director().scroll(c.at, c.delta);
+        EXPECT_NEAR(offsetY(), c.expectedY, 1e-3);
+        EXPECT_FLOAT_EQ(scroll->getContentOffset().x, 0);
+        ticks(30);  // no glide or spring afterwards
+        EXPECT_NEAR(offsetY(), c.expectedY, 1e-3);
+        if (c.fingerDown) director().touchCancelled(1, Vec2(300, 400));
+        if (popup) popup->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, AWheelMovesAsFarAsTheSameDrag) {
+    scroll->setContentOffset(Vec2(0, -1000));
+    director().touchBegan(1, Vec2(300, 400));
+    director().touchMoved(1, Vec2(300, 450));
+    const float dragged = offsetY();
+    director().touchCancelled(1, Vec2(300, 450));
+    scroll->setContentOffset(Vec2(0, -1000));
+    director().scroll(Vec2(300, 400), Vec2(0, 50));
+    EXPECT_NEAR(offsetY(), dragged, 1e-3);
+}
+
+TEST_F(ScrollViewTest, ACancelledTouchEndsTheDragWithoutMovingFurther) {
+    scroll->setContentOffset(Vec2(0, -1000));
+    director().touchBegan(1, Vec2(300, 400));
+    director().touchMoved(1, Vec2(300, 401));
+    ticks(10);  // a resting finger
+    director().touchCancelled(1, Vec2(300, 401));
+    EXPECT_FALSE(scroll->isDragging());
+    ticks(30);
+    EXPECT_NEAR(offsetY(), -999, 1e-3);
+    // The next finger drags at once.
+    director().touchBegan(2, Vec2(300, 400));
+    director().touchMoved(2, Vec2(300, 420));
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_NEAR(offsetY(), -979, 1e-3);
+}
+
 }  // namespace

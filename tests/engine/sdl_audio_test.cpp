@@ -201,6 +201,36 @@ TEST_F(SdlAudioTest, PauseHoldsEverySoundUntilResumed) {
     EXPECT_FALSE(audio.isPlaying(1));
 }
 
+TEST_F(SdlAudioTest, ASuspendedDeviceHoldsEverySoundAndLeavesTheGamesPauseAlone) {
+    MixerAudioBackend audio;
+    ASSERT_TRUE(audio.isOpen());
+    const std::string shortTone = writeSineWav("short.wav", 0.15);
+    const std::string loop = writeSineWav("music.wav", 0.3);
+    ASSERT_TRUE(audio.play(1, loop, true, 1.0f));
+    ASSERT_TRUE(audio.play(2, shortTone, false, 1.0f));
+    EXPECT_FALSE(audio.deviceSilent());
+    audio.suspend(true);
+    EXPECT_TRUE(audio.deviceSilent());
+    SDL_Delay(500);
+    audio.update();
+    EXPECT_TRUE(audio.isPlaying(2)) << "nothing runs on while the device is silent";
+    audio.suspend(false);
+    EXPECT_FALSE(audio.deviceSilent());
+    EXPECT_TRUE(waitFor(audio, [&] { return !audio.isPlaying(2); })) << "back, the effect plays on to its end";
+    EXPECT_TRUE(audio.isPlaying(1));
+    // The game's own pause outlasts the platform's silence.
+    audio.pauseAll();
+    ASSERT_TRUE(audio.play(3, shortTone, false, 1.0f));
+    audio.pauseAll();
+    audio.suspend(true);
+    audio.suspend(false);
+    SDL_Delay(400);
+    audio.update();
+    EXPECT_TRUE(audio.isPlaying(3)) << "still paused by the game";
+    audio.resumeAll();
+    EXPECT_TRUE(waitFor(audio, [&] { return !audio.isPlaying(3); }));
+}
+
 TEST_F(SdlAudioTest, ManyOverlappingSoundsGetChannels) {
     MixerAudioBackend audio;
     const std::string loop = writeSineWav("loop.wav", 0.2);

@@ -39,6 +39,12 @@ struct RecordingSink : tt_frontend::EventSink {
     void touchDown(Vec2 p) override { add("down", p); }
     void touchMove(Vec2 p) override { add("move", p); }
     void touchUp(Vec2 p) override { add("up", p); }
+    void touchCancel(Vec2 p) override { add("cancel", p); }
+    void scroll(Vec2 p, Vec2 delta) override {
+        add("scroll", p);
+        deltas.push_back(delta);
+    }
+    std::vector<Vec2> deltas;
     void keyReleased(int code) override { log.push_back("key " + std::to_string(code)); }
     void background() override { log.push_back("background"); }
     void foreground() override { log.push_back("foreground"); }
@@ -314,6 +320,20 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
         e.tfinger.windowID = windowId;
         push(e);
     };
+    auto wheel = [&](int x, int y, float dx, float dy, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = windowId;
+        e.wheel.which = which;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        e.wheel.preciseX = dx;
+        e.wheel.preciseY = dy;
+        e.wheel.x = static_cast<Sint32>(dx);
+        e.wheel.y = static_cast<Sint32>(dy);
+        e.wheel.direction = direction;
+        push(e);
+    };
     auto keyUp = [&](SDL_Keycode key) {
         SDL_Event e{};
         e.type = SDL_KEYUP;
@@ -334,6 +354,7 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
         std::function<void()> events;
         std::vector<std::string> log;
         std::vector<Vec2> points;
+        std::vector<Vec2> deltas = {};  // of the scrolls
     };
     const std::vector<Case> cases = {
         {"left button is a finger; y goes up in design units",
@@ -354,20 +375,22 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
          },
          {},
          {}},
-        {"a second finger waits until the first is lifted",
+        {"a resting finger gives way to the next one and is cancelled",
          [&] {
              finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f);
              finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f);
              finger(SDL_FINGERMOTION, 2, 0.2f, 0.2f);
-             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);
+             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);  // the resting one is nothing now
              finger(SDL_FINGERUP, 2, 0.2f, 0.2f);
-             mouse(SDL_MOUSEBUTTONDOWN, 1, 1);  // the mouse too
              finger(SDL_FINGERUP, 1, 0.75f, 0.5f);
              finger(SDL_FINGERDOWN, 2, 0.25f, 1.0f);
+             mouse(SDL_MOUSEBUTTONDOWN, 1, 1);  // the mouse takes over from a touch too
              finger(SDL_FINGERUP, 2, 0.25f, 1.0f);
+             mouse(SDL_MOUSEBUTTONUP, 2, 2);
          },
-         {"down", "move", "up", "down", "up"},
-         {{384, 768}, {384, 512}, {576, 512}, {192, 0}, {192, 0}}},
+         {"down", "cancel", "down", "move", "up", "down", "cancel", "down", "up"},
+         {{384, 768}, {384, 768}, {76.8f, 921.6f}, {153.6f, 819.2f}, {153.6f, 819.2f}, {192, 0}, {192, 0},
+          {1, 1023}, {2, 1022}}},
         {"a release lost outside the window ends the touch",
          [&] {
              mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
@@ -378,6 +401,19 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
          },
          {"down", "up", "down", "up", "down", "up"},
          {{100, 924}, {200, 924}, {300, 924}, {300, 924}, {400, 924}, {400, 924}}},
+        // A notch is 64 design units; turned towards the player (negative y) it
+        // moves the content up, as a finger moving up does, showing what lies below.
+        {"the wheel scrolls where the mouse is, as a drag would",
+         [&] {
+             wheel(100, 200, 0, -1);
+             wheel(100, 200, 0, 0.5f);                           // a touchpad's half notch
+             wheel(100, 200, 0, 1, SDL_MOUSEWHEEL_FLIPPED);      // "natural" scrolling
+             wheel(100, 200, 0, 1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID);  // made from a touch: nothing
+             wheel(100, 200, 0, 0);                              // nothing
+         },
+         {"scroll", "scroll", "scroll"},
+         {{100, 824}, {100, 824}, {100, 824}},
+         {{0, 64}, {0, -32}, {0, 64}}},
         {"Escape, Backspace and Back are the Back key; others keep their code",
          [&] {
              keyUp(SDLK_ESCAPE);
@@ -413,6 +449,11 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
         c.events();
         EXPECT_TRUE(frontend->pollEvents(sink));
         EXPECT_EQ(sink.log, c.log);
+        ASSERT_EQ(sink.deltas.size(), c.deltas.size());
+        for (size_t i = 0; i < c.deltas.size(); ++i) {
+            EXPECT_NEAR(sink.deltas[i].x, c.deltas[i].x, 0.01) << i;
+            EXPECT_NEAR(sink.deltas[i].y, c.deltas[i].y, 0.01) << i;
+        }
         ASSERT_EQ(sink.points.size(), c.points.size());
         for (size_t i = 0; i < c.points.size(); ++i) {
             EXPECT_NEAR(sink.points[i].x, c.points[i].x, 0.01) << i;
@@ -430,6 +471,41 @@ TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {
     EXPECT_EQ(closing.log, std::vector<std::string>{"quit"});
 }
 
+TEST_F(SdlWindowTest, AMinimisedOrHiddenWindowIsSilentUntilItIsBack) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    auto* mixer = dynamic_cast<tt_sdl::MixerAudioBackend*>(&frontend->audio());
+    ASSERT_NE(mixer, nullptr);
+    if (!mixer->isOpen()) GTEST_SKIP() << "no sound device, not even the dummy one";
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = what;
+        push(e);
+    };
+    struct Step {
+        Uint8 event;
+        bool silent;
+        const char* lifecycle;  // what the game is told, if anything
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, true, "background"}, {SDL_WINDOWEVENT_RESTORED, false, "foreground"},
+        {SDL_WINDOWEVENT_HIDDEN, true, "background"},    {SDL_WINDOWEVENT_MINIMIZED, true, nullptr},
+        {SDL_WINDOWEVENT_SHOWN, false, "foreground"},    {SDL_WINDOWEVENT_RESTORED, false, nullptr},
+    };
+    EXPECT_FALSE(mixer->deviceSilent());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.event));
+        RecordingSink sink;
+        windowEvent(step.event);
+        frontend->pollEvents(sink);
+        EXPECT_EQ(mixer->deviceSilent(), step.silent);
+        EXPECT_EQ(sink.log, step.lifecycle ? std::vector<std::string>{step.lifecycle} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
     auto frontend = openWindow();
     ASSERT_TRUE(frontend);
@@ -440,7 +516,7 @@ TEST_F(SdlWindowTest, ResizingCoversTheWindowWithoutBars) {
     };
     const Case cases[] = {
         {600, 600, {0, 896}, {768, 768}},     // wider than 3:4: top and bottom cropped
-        {300, 800, {192, 1024}, {384, 1024}}, // narrower: the sides cropped
+        {450, 800, {96, 1024}, {576, 1024}},  // 9:16, the narrowest cover: the sides cropped
         {384, 512, {0, 1024}, {768, 1024}},   // the design shape at half size
     };
     for (const Case& c : cases) {
@@ -593,6 +669,68 @@ TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene)
         auto scene = tt::Scene::create();
         scene->setLaidOutSideways(step.sideways);
         tt::Director::getInstance()->runWithScene(scene);
+        RecordingSink sink;
+        step.events();
+        frontend->pollEvents(sink);
+        EXPECT_EQ(sink.log, step.log);
+        if (!sink.points.empty()) {
+            EXPECT_NEAR(sink.points[0].x, step.first.x, 1.5f);
+            EXPECT_NEAR(sink.points[0].y, step.first.y, 1.5f);
+        }
+    }
+    tt::Director::reset();
+}
+
+TEST_F(SdlWindowTest, ATallWindowIgnoresTouchesOnTheBandsAboveAndBelow) {
+    auto frontend = openWindow();
+    ASSERT_TRUE(frontend);
+    SDL_SetWindowSize(frontend->window(), 412, 915);
+    settle(*frontend);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(frontend->window(), &windowW, &windowH);
+    if (windowW != 412 || windowH != 915) GTEST_SKIP() << "the window manager kept another size";
+    EXPECT_NEAR(view_->getVisibleSize().width, 576, 0.5);
+    EXPECT_NEAR(view_->getVisibleSize().height, 1024, 0.5);
+    const Uint32 windowId = SDL_GetWindowID(frontend->window());
+    auto click = [&](int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            push(e);
+        }
+    };
+    auto fingerDown = [&](float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = windowId;
+        push(e);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> events;
+        std::vector<std::string> log;
+        Vec2 first;
+    };
+    // The design area spans y 91.3..823.7 at a scale of 412/576, x 96..672 in design units.
+    const Step steps[] = {
+        {"top band", [&] { click(200, 40); }, {}, {}},
+        {"bottom band", [&] { click(200, 900); }, {}, {}},
+        {"finger on the top band", [&] { fingerDown(0.5f, 0.02f); }, {}, {}},
+        {"left edge of the design area", [&] { click(0, 457); }, {"down", "up"}, Vec2(96, 512.7f)},
+        {"just inside the top", [&] { click(411, 95); }, {"down", "up"}, Vec2(670.6f, 1018.7f)},
+    };
+    auto scene = tt::Scene::create();
+    tt::Director::getInstance()->runWithScene(scene);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
         RecordingSink sink;
         step.events();
         frontend->pollEvents(sink);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/game_fixture.h"
+#include "support/engine_harness.h"
 #include "tt/tt.h"
 #include "support/file_text.h"
 
@@ -14,8 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A host with two methods, enough to tell a found call from a skipped one.
+tt::HostContract testHost() {
+    return {"com.quorvex/AppActivity", {{"showRectAd", "(FF)V"}, {"showAdBanner", "()V"}}};
+}
+
 class ServicesTest : public ::testing::Test, public tt_test::EngineHarness {
 protected:
+    ServicesTest() : EngineHarness(testHost()) {}
     void SetUp() override { setUpEngine(); }
     void TearDown() override { tearDownEngine(); }
 

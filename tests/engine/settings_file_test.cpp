@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/game_fixture.h"
+#include "support/engine_harness.h"
 #include "tt/tt.h"
 #include "support/file_text.h"
 

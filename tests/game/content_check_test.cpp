@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "learn/theme_catalogue.h"
-#include "learn/content_manifest.h"
+#include "catalogue/theme_catalogue.h"
+#include "catalogue/content_manifest.h"
 #include "support/file_text.h"
 
 namespace fs = std::filesystem;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "learn/content_manifest.h"
-#include "learn/theme_catalogue.h"
-#include "learn/thumbnail_layout.h"
+#include "catalogue/content_manifest.h"
+#include "catalogue/theme_catalogue.h"
+#include "catalogue/thumbnail_layout.h"
 #include "sdl/software_render_device.h"
 #include "services/language.h"
 #include "services/ui_assets.h"
@@ -251,7 +251,7 @@ TEST_F(ContentPack, StripsAreCentredByTheirThumbnailSizes) {
             EXPECT_EQ(p.w, first.w) << theme.thumbnailOf(n);
             EXPECT_EQ(p.h, first.h) << theme.thumbnailOf(n);
         }
-        const auto centres = learn::thumbnailCentres(theme.strip, tt::Size(first.w, first.h), count);
+        const auto centres = catalogue::thumbnailCentres(theme.strip, tt::Size(first.w, first.h), count);
         float left = kW, right = 0, bottom = kH, top = 0;
         for (const auto& c : centres) {
             left = std::min(left, c.x - first.w / 2.0f);

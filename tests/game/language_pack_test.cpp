@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,10 +78,11 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
     EXPECT_GT(reference.size(), 300u);  // voices and pictures, not a stub
     for (const auto& code : codes) {
         const auto files = overlayFiles(lang / code);
+        // A script of its own may bring its label font; nothing else may differ.
         for (const auto& f : reference)
-            EXPECT_TRUE(files.count(f)) << code << " lacks " << f << " (" << codes.front() << " has it)";
+            if (f != "fonts/Marker Felt.ttf")
+                EXPECT_TRUE(files.count(f)) << code << " lacks " << f << " (" << codes.front() << " has it)";
         for (const auto& f : files) {
-            // A script of its own may bring its label font; nothing else may differ.
             if (f == "fonts/Marker Felt.ttf") continue;
             EXPECT_TRUE(reference.count(f)) << code << " has " << f << " (" << codes.front() << " lacks it)";
         }
@@ -121,6 +123,38 @@ TEST(LanguagePack, EveryLanguagesPromptsDifferFromTheEnglishOnes) {
         }
     }
     EXPECT_GT(prompts, 100);
+}
+
+// The day cards count the week from each language's first day: Monday in most of
+// Europe and China, Sunday in Brazil, India and Bangladesh, Saturday in Arabic, Sunday
+// in English. The manifest tells the place each card shows ("day 1 of 7").
+TEST(LanguagePack, DayCardsCountTheWeekFromTheLanguagesFirstDay) {
+    skipWithoutPack();
+    if (IsSkipped()) return;
+    std::map<std::string, std::string> how;  // folder/file -> how
+    for (const auto& row : tsvRows(fs::path(kPack) / "MANIFEST.tsv"))
+        if (row.size() == 5) how[row[1] + "/" + row[0]] = row[4];
+    const auto placeOf = [&](const std::string& folder, int day) {
+        const std::string text = how[folder + "/day_" + std::to_string(day) + ".png"];
+        const size_t at = text.find("day ");
+        return at == std::string::npos ? std::string("(no place in: " + text + ")")
+                                       : text.substr(at, text.find(',', at) - at);
+    };
+    const struct {
+        const char* code;  // "" = the English pack
+        int firstDay;      // the catalogue's day (1 Sunday ... 7 Saturday) numbered 1
+    } cases[] = {{"", 1}, {"de", 2}, {"es", 2}, {"fr", 2}, {"it", 2}, {"zh-Hans", 2},
+                 {"pt-BR", 1}, {"hi", 1}, {"bn", 1}, {"ar", 7}};
+    const auto codes = overlayCodes();
+    for (const auto& c : cases) {
+        const std::string code = c.code;
+        if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+        const std::string folder = code.empty() ? "img/days" : "lang/" + code + "/img/days";
+        for (int day = 1; day <= 7; ++day) {
+            const int place = (day - c.firstDay + 7) % 7 + 1;
+            EXPECT_EQ(placeOf(folder, day), "day " + std::to_string(place) + " of 7") << folder << " day " << day;
+        }
+    }
 }
 
 // --- Headless runs -------------------------------------------------------------------------
@@ -245,7 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, LanguageRun,
     ::testing::Values(RunCase{"SpanishByOption", "--language es", "LANG=en_US.UTF-8", "es", "ROJO", "amarillo"},
                       RunCase{"FrenchByLocale", "", "LANG=fr_FR.UTF-8", "fr", "ROUGE", "jaune"},
-                      RunCase{"EnglishOptionBeatsLocale", "--language en", "LANG=es_ES.UTF-8", "", "RED", "yellow"}),
+                      RunCase{"EnglishOptionBeatsLocale", "--language en", "LANG=es_ES.UTF-8", "", "RED", "yellow"},
+                      // Scripts without case, joined letters, right to left, Han characters.
+                      RunCase{"ArabicByOption", "--language ar", "LANG=en_US.UTF-8", "ar", "أحمر", "أصفر"},
+                      RunCase{"BengaliByLocale", "", "LANG=bn_BD.UTF-8", "bn", "লাল", "হলুদ"},
+                      RunCase{"ChineseByTheLocaleOfChina", "", "LANG=zh_CN.UTF-8", "zh-Hans", "红色", "黄色"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

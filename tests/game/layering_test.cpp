@@ -29,11 +29,12 @@ const std::vector<Rule>& rules() {
         {"backends/headless", {"tt", "frontend", "headless", "sdl"}, true},
         {"backends/web", {"tt", "frontend", "headless", "sdl", "web"}, true},
         {"services", {"tt", "services"}, false},
-        {"learn", {"tt", "services", "learn"}, false},
-        {"autoplay", {"tt", "services", "learn", "autoplay"}, false},
-        {"quiz", {"tt", "services", "learn", "quiz"}, false},
-        {"shell", {"tt", "services", "learn", "autoplay", "quiz", "shell"}, false},
-        {"app", {"tt", "services", "learn", "autoplay", "quiz", "shell", "app"}, false},
+        {"catalogue", {"tt", "services", "catalogue"}, false},
+        {"learn", {"tt", "services", "catalogue", "learn"}, false},
+        {"autoplay", {"tt", "services", "catalogue", "autoplay"}, false},
+        {"quiz", {"tt", "services", "catalogue", "quiz"}, false},
+        {"shell", {"tt", "services", "catalogue", "learn", "autoplay", "quiz", "shell"}, false},
+        {"app", {"tt", "services", "catalogue", "learn", "autoplay", "quiz", "shell", "app"}, false},
     };
     return all;
 }

@@ -112,6 +112,21 @@ TEST_F(LearnInfo, AfterDraggingThePictureNextShowsTheNewOneFromItsTop) {
     EXPECT_NEAR(pictureTop(), kWindowTop, 0.01);
 }
 
+TEST_F(LearnInfo, TheWheelScrollsTheInfoPictureWithinItsBounds) {
+    press(scene->nextButton.get());
+    press(scene->nextButton.get());  // item 3, 700 high, shown from its top
+    const float top = scene->infoScroll->getContentOffset().y;
+    tt::Director::getInstance()->scroll(tt::Vec2(384, 150), tt::Vec2(0, 100));
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, top + 100);
+    tt::Director::getInstance()->scroll(tt::Vec2(384, 150), tt::Vec2(0, 10000));
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, 0) << "the picture's foot reached, no further";
+    advance(1.0);
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, 0);
+    // Above the info band (the big picture) the wheel scrolls nothing.
+    tt::Director::getInstance()->scroll(tt::Vec2(384, 600), tt::Vec2(0, -100));
+    EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, 0);
+}
+
 TEST_F(LearnInfo, TappingTheBigPictureLeavesTheInfoPictureWhereItIs) {
     press(scene->nextButton.get());
     press(scene->nextButton.get());

@@ -17,7 +17,7 @@
 #include "learn/learning_scene.h"
 #include "sdl/mixer_audio_backend.h"
 #include "sdl/software_render_device.h"
-#include "learn/content_manifest.h"
+#include "catalogue/content_manifest.h"
 #include "shell/home_layer.h"
 #include "shell/setting_sceen.h"
 #include "shell/splash_scene.h"

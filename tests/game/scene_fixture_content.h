@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/custom_menu_item_image.h"
 #include "support/game_fixture.h"
 #include "services/ui_assets.h"

@@ -134,6 +134,32 @@ TEST_F(HomeTest, ADragBetweenIconsScrollsAndOpensNothing) {
     EXPECT_GT(home->iconList->getContentOffset().y, before);
 }
 
+TEST_F(HomeTest, TheWheelScrollsTheMenuAndOpensNothingBehindThePopup) {
+    const float before = home->iconList->getContentOffset().y;
+    // Over an icon: a wheel is no tap.
+    tt::Director::getInstance()->scroll(tt::Vec2(230, 818), tt::Vec2(0, 120));
+    advance(1.0);
+    EXPECT_EQ(runningLayerName(), "HomeLayer");
+    EXPECT_FALSE(trace->hasLog("Game tag 1"));
+    EXPECT_NEAR(home->iconList->getContentOffset().y, before + 120, 0.01);
+    press(home->settingButton.get());
+    ASSERT_EQ(popupCount(), 1);
+    tt::Director::getInstance()->scroll(tt::Vec2(384, 500), tt::Vec2(0, 120));
+    advance(1.0);
+    EXPECT_NEAR(home->iconList->getContentOffset().y, before + 120, 0.01) << "the popup keeps the wheel";
+}
+
+TEST_F(HomeTest, ARestingFingerOnAnIconGivesWayToATapOnAnother) {
+    // A palm rests on icon 1; a finger then taps icon 2: the frontends cancel the palm's touch.
+    tt::Director::getInstance()->touchBegan(0, tt::Vec2(230, 818));
+    frames(30);
+    tt::Director::getInstance()->touchCancelled(0, tt::Vec2(230, 818));
+    tap(537.6f, 818.176f);
+    advance(1.0);
+    EXPECT_FALSE(trace->hasLog("Game tag 1"));
+    EXPECT_TRUE(trace->hasLog("Game tag 2"));
+}
+
 TEST_F(HomeTest, AnIconScrolledAboveTheListWindowCannotBeTapped) {
     // Icon 1 pushed up under the title band, above the top of the list's window.
     const float windowTop = 0.079f * H + 0.82f * H;

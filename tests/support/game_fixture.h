@@ -1,7 +1,6 @@
-// The test fixture for everything above the engine core: a clean engine with
-// headless audio, a recording host and a measuring drawing target, a temporary
-// content folder, the trace captured in memory, and input and clock helpers
-// that behave like the player's script commands.
+// The test fixture of the game: the engine harness (support/engine_harness.h)
+// with the game's host contract and search paths, and the game's process-wide
+// switches reset around each test.
 //
 //   class HomeTest : public tt_test::GameFixture {};
 //   TEST_F(HomeTest, ...) { writeImage("img/themes/BG.png", 768, 1024);
@@ -11,76 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <string>
 
-#include "headless/headless_audio.h"
-#include "headless/measuring_render_device.h"
-#include "headless/recording_host.h"
-#include "support/trace_capture.h"
+#include "support/engine_harness.h"
 #include "tt/tt.h"
 
 // Game headers: only test programs that link the game include this file.
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/common.h"
 #include "services/host_methods.h"
 #include "services/sound_controller.h"
 
 namespace tt_test {
-
-// The engine side, usable without the game.
-class EngineHarness {
-public:
-    EngineHarness();
-    ~EngineHarness();
-
-    // Clean engine: director, resources, settings (in memory), trace, warnings, audio ids.
-    void setUpEngine();
-    void tearDownEngine();
-
-    // --- Content -------------------------------------------------------------------
-    const std::string& contentDir() const { return contentDir_; }
-    // Writes a file under the content folder (folders made as needed).
-    void writeContent(const std::string& relativePath, const std::string& bytes);
-    // A solid-colour PNG of this pixel size.
-    void writeImage(const std::string& relativePath, int width, int height,
-                    tt::Color4B color = tt::Color4B(200, 120, 40, 255));
-    // An empty file that the resource lookup finds (sounds, fonts: nothing decodes them here).
-    void touchContent(const std::string& relativePath) { writeContent(relativePath, "x"); }
-
-    // --- Stored settings --------------------------------------------------------------
-    // Makes (once) a temporary data folder and loads the settings from it.
-    const std::string& useDataFolder();
-    void reloadSettings();  // reads the file again, as at the next launch
-
-    // --- Screen -------------------------------------------------------------------------
-    // A view of this pixel size with the 768x1024 no-border design resolution.
-    void setScreen(int widthPixels, int heightPixels);
-
-    // --- Clock and input, as the script commands do them ---------------------------------
-    void runScene(const tt::Ptr<tt::Scene>& scene);
-    void frames(int count);
-    void advance(double seconds);          // rounded to whole frames
-    void down(float x, float y);
-    void move(float x, float y);
-    void up(float x, float y);
-    void tap(float x, float y);             // down, one frame, up
-    void drag(float x1, float y1, float x2, float y2, double seconds = 0.25);
-    void key(int code);                     // a key release
-    void back() { key(6); }
-    double now() const { return tt::Director::getInstance()->getTime(); }
-    tt::Scene* runningScene() const { return tt::Director::getInstance()->getRunningScene(); }
-
-    tt_headless::HeadlessAudio audio;
-    tt_headless::RecordingHost host{services::hostContract()};
-    tt_headless::MeasuringRenderDevice device;
-    std::unique_ptr<TraceCapture> trace;
-    std::vector<std::string> warnings;  // engine warnings since set-up
-
-private:
-    std::string contentDir_;
-    std::string dataDir_;
-};
 
 // Resets the game's process-wide switches to their launch values.
 inline void resetGameServices() {
@@ -92,6 +32,7 @@ inline void resetGameServices() {
 
 class GameFixture : public ::testing::Test, public EngineHarness {
 protected:
+    GameFixture() : EngineHarness(services::hostContract()) {}
     void SetUp() override {
         resetGameServices();
         setUpEngine();

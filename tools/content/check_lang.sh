@@ -18,26 +18,46 @@ done
 # check_file KIND REFERENCE FILE: the rules of one file, in awk (no interpreter beyond
 # what a bare Debian has).
 check_file() {
-  awk -F'\t' -v kind="$1" -v twemoji="$twemoji" -v drawn="$src/drawn" -v show="$4" '
+  awk -F'\t' -v kind="$1" -v twemoji="$twemoji" -v drawn="$src/drawn" -v show="$4" -v same="${5:-}" -v nolatin="${6:-0}" '
     function fault(msg) { printf "%s:%d: %s\n", show, FNR, msg; bad = 1 }
     function trimmed(s) { return s !~ /^[ ]/ && s !~ /[ ]$/ }
+    # A text left in English: in a language written without Latin letters any Latin
+    # letter; otherwise a text equal to the English one, unless the language lists it
+    # as its own word too (sameasenglish in language.tsv: "Tiger", "kiwi", "Nov").
+    # There the alphabet theme may name its own letter ("字母B在哪里？"), and the
+    # sameasenglish list holds the Latin words the language writes too ("C" of 维生素C).
+    function english_left(text, en, letter,   t, i) {
+      if (nolatin) {
+        t = tolower(text); gsub(/%d/, "", t)
+        if (letter != "") gsub(letter, "", t)
+        for (i = 1; i <= nwords; ++i) if (words[i] != "") gsub(words[i], "", t)
+        return t ~ /[a-z]/ ? "Latin letters in \"" text "\"" : ""
+      }
+      if (en == "" || length(text) <= 1 || tolower(text) != tolower(en) || (("," tolower(text) ",") in allowed)) return ""
+      return "\"" text "\" is the English text (list it under sameasenglish in language.tsv if the language says it so)"
+    }
     BEGIN {
       if (kind == "items") { want = 6; header = "#theme\titem\tspoken\tcaption\tprompt\tart" }
       if (kind == "facts") { want = 6; header = "#theme\titem\ttitle\tfact1\tfact2\tfact3" }
       if (kind == "themes") { want = 3; header = "#theme\tlabel\tquizlabel" }
-      if (kind == "phrases") { want = 2; header = "" }
+      if (kind == "phrases") { want = 2; header = ""; expect["more"] = 1 }  # optional: the info cards cue
       if (kind == "language") {
         want = 2; header = ""
-        split("name voice engine", req, " "); for (i in req) { expect[req[i]] = 1; required[req[i]] = 1 }
-        expect["rate"] = 1; expect["font"] = 1
+        split("name voice engine firstday", req, " "); for (i in req) { expect[req[i]] = 1; required[req[i]] = 1 }
+        expect["rate"] = 1; expect["font"] = 1; expect["sameasenglish"] = 1
       }
+      nwords = split(tolower(same), words, ",")
+      for (i = 1; i <= nwords; ++i) allowed["," words[i] ","] = 1
     }
     # The English reference: its keys are the keys every language must have.
     FNR == NR {
       if (kind == "language" || /^#/ || /^$/) next
       key = (kind == "items" || kind == "facts") ? $1 "\t" $2 : $1
       expect[key] = 1; required[key] = 1
-      if (kind == "phrases") { t = $2; english[key] = gsub(/%d/, "", t) }
+      if (kind == "phrases") { t = $2; english[key] = gsub(/%d/, "", t); en[key, 2] = $2 }
+      if (kind == "items") { en[key, 3] = $3; en[key, 4] = $5 != "" ? $5 : $3; en[key, 5] = $6 }
+      if (kind == "facts") for (i = 3; i <= 6; ++i) en[key, i] = $i
+      if (kind == "themes") { en[key, 2] = $2; en[key, 3] = $3 }
       next
     }
     FNR == 1 && kind == "items" {
@@ -58,6 +78,17 @@ check_file() {
       last = (kind == "items") ? 4 : NF
       for (i = (kind == "items" || kind == "facts") ? 3 : 2; i <= last; ++i)
         if ($i == "") fault(sprintf("%s: field %d is empty", shown, i))
+      if (kind != "language")
+        for (i = (kind == "items" || kind == "facts") ? 3 : 2; i <= (kind == "items" ? 5 : NF); ++i) {
+          if ($i == "") continue
+          # The spoken word is compared with the English caption too ("lion" says "lion").
+          letter = (kind == "items" && $1 == "alphabet" && $2 ~ /^[a-z]$/) ? $2 : ""
+          msg = english_left($i, en[key, i], letter)
+          if (msg == "" && kind == "items" && i == 3) msg = english_left($i, en[key, 4], letter)
+          if (msg != "" && !((FNR, $i) in told)) { fault(shown ": " msg); told[FNR, $i] = 1 }
+        }
+      if (kind == "language" && $1 == "firstday" && $2 !~ /^(sun|mon|tue|wed|thu|fri|sat)$/)
+        fault("firstday must be sun, mon, tue, wed, thu, fri or sat (the week'"'"'s first day in the language), not " $2)
     }
     kind == "items" {
       quizzed = $1 != "months" && $1 != "days"
@@ -112,6 +143,12 @@ for dir in "$src"/lang/*/; do
     name="$(basename "$extra")"
     [[ " ${files[*]} " == *" $name "* ]] || { echo "lang/$code/$name: not a language file (want ${files[*]})"; status=1; }
   done
+  same="" nolatin=0
+  if [[ -f "${dir}language.tsv" ]]; then
+    same="$(awk -F'\t' '$1 == "sameasenglish" { print $2 }' "${dir}language.tsv")"
+    # A language whose own name holds no Latin letter is written without them.
+    awk -F'\t' '$1 == "name" && $2 !~ /[A-Za-z]/ { found = 1 } END { exit !found }' "${dir}language.tsv" && nolatin=1
+  fi
   for f in "${files[@]}"; do
     [[ -f "$dir$f" ]] || { echo "lang/$code/$f: missing"; status=1; continue; }
     case "$f" in
@@ -119,7 +156,7 @@ for dir in "$src"/lang/*/; do
       phrases.tsv) ref="$src/lang/phrases-en.tsv" ;;
       *) ref="$src/$f" ;;
     esac
-    check_file "${f%.tsv}" "$ref" "$dir$f" "lang/$code/$f" || status=1
+    check_file "${f%.tsv}" "$ref" "$dir$f" "lang/$code/$f" "$same" "$nolatin" || status=1
   done
   if [[ -n "$voices" && -f "${dir}language.tsv" ]]; then
     voice="$(awk -F'\t' '$1 == "voice" { print $2 }' "${dir}language.tsv")"

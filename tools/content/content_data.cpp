@@ -137,6 +137,13 @@ ContentData::ContentData(const std::string& dir) {
     }
 }
 
+int weekdayIndex(const std::string& name) {
+    static const char* const days[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    for (int i = 0; i < 7; ++i)
+        if (name == days[i]) return i;
+    return -1;
+}
+
 std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
     namespace fs = std::filesystem;
     std::vector<LanguageInfo> out;
@@ -157,6 +164,11 @@ std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
             else if (key == "voice") info.voice = value;
             else if (key == "engine") info.engine = value;
             else if (key == "font") info.font = value;
+            else if (key == "sameasenglish") continue;  // for check_lang.sh only
+            else if (key == "firstday") {
+                info.firstDay = weekdayIndex(value);
+                if (info.firstDay < 0) throw std::runtime_error(where + ": firstday must be sun ... sat, not " + value);
+            }
             else if (key == "rate") {
                 try {
                     info.rate = std::stoi(value);
@@ -242,6 +254,18 @@ std::string ContentData::phrase(const std::string& key, const std::string& engli
     auto it = phrases_.find(key);
     if (it == phrases_.end()) throw std::runtime_error(languageDir_ + "phrases.tsv: no phrase " + key);
     return it->second;
+}
+
+std::string ContentData::allText() const {
+    std::string out;
+    for (const auto& [key, d] : items_) out += d.spoken + "\n" + d.caption + "\n" + d.prompt + "\n";
+    for (const auto& [key, f] : facts_) {
+        out += f.title + "\n";
+        for (const auto& line : f.lines) out += line + "\n";
+    }
+    for (const auto& [key, look] : looks_) out += look.label + "\n" + look.quizLabel + "\n";
+    for (const auto& [key, text] : phrases_) out += text + "\n";
+    return out;
 }
 
 const ItemData* ContentData::item(const std::string& key, const std::string& name) const {

@@ -53,7 +53,11 @@ struct LanguageInfo {
     std::string engine = "espeak-ng";
     int rate = 0;         // words per minute; 0 = the English pace
     std::string font;     // font family for its pictures, "" = the pack's round font
+    int firstDay = 0;     // the week's first day: 0 Sunday (as English), 1 Monday, 6 Saturday
 };
+
+// "sun" ... "sat" to 0 ... 6; -1 for anything else.
+int weekdayIndex(const std::string& name);
 
 // Every folder of content-src/lang with a language.tsv, by code.
 std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir);
@@ -76,6 +80,10 @@ public:
         auto it = phrases_.find(key);
         return it == phrases_.end() ? std::string() : it->second;
     }
+
+    // Every word the pack draws or says (items, facts, home captions, phrases), one
+    // text a line: what a font subset for the language must hold.
+    std::string allText() const;
 
     const ItemData* item(const std::string& themeKey, const std::string& name) const;
     const Facts* facts(const std::string& themeKey, const std::string& name) const;

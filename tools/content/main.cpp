@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "learn/theme_catalogue.h"
-#include "learn/content_manifest.h"
+#include "catalogue/theme_catalogue.h"
+#include "catalogue/content_manifest.h"
 #include "tools/content/pack_build.h"
 #include "tools/content/pack_check.h"
 #include "tools/content/pack_plan.h"

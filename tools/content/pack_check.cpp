@@ -12,8 +12,8 @@
 #include <map>
 #include <set>
 
-#include "learn/theme_catalogue.h"
-#include "learn/content_manifest.h"
+#include "catalogue/theme_catalogue.h"
+#include "catalogue/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/pack_plan.h"
 #include "tools/content/svg_art.h"

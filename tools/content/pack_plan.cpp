@@ -6,9 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "services/language.h"
 #include "services/ui_assets.h"
+#include "tt/presentation.h"
 
 namespace fs = std::filesystem;
 
@@ -16,16 +17,16 @@ namespace pack {
 
 namespace {
 
-// Picture sizes, chosen against the scenes' layouts (design units, 768 x 1024).
+// Picture sizes, chosen against the scenes' layouts (design units of tt::kDesignSize).
 struct Size {
     int w, h;
 };
 constexpr Size kBigPicture{360, 380};    // in the 550 x 600 panel, clear of previous/next at 0.2/0.8 W
 constexpr Size kQuizPicture{150, 150};   // shown at scale 1.5 in the six-slot grid
-constexpr Size kInfoPicture{768, 420};   // taller than the 0.2 H band, so it scrolls
+constexpr Size kInfoPicture{tt::kDesignWidth, 420};   // taller than the 0.2 H band, so it scrolls
 constexpr Size kHomeIcon{180, 130};      // shown at 1.5 in two columns 0.4 W apart, rows 0.23 H apart
 // Strip thumbnails: the strip's rows are placed from the first thumbnail's size, so the
-// size decides where the rows fall; these centre the rows in the 768 x 0.2 H strip.
+// size decides where the rows fall; these centre the rows in the full-width 0.2 H strip.
 Size thumbnailSize(int theme) {
     switch (theme) {
         case 1: return {62, 60};   // rows of 9, 9, 8: 105..663, 124..620; rows at 2.7, 1.7, 0.7 h
@@ -133,7 +134,7 @@ bool carriesWords(const content::RequiredFile& f) {
     }
     if (f.role == "ui")
         return f.file == ui::kWelcomeBackground || f.file == ui::kMakerLogo || f.file == ui::kLoadingText ||
-               f.file == ui::kPopupBackground || f.file == ui::kEffectsOn || f.file == ui::kEffectsOff ||
+               f.file == ui::kPopupBackground || f.file == ui::kPlaceholder || f.file == ui::kEffectsOn || f.file == ui::kEffectsOff ||
                f.file == ui::kMusicOn || f.file == ui::kMusicOff;
     if (f.role.rfind("home icon", 0) == 0 || f.role == "info picture") return true;
     if (f.role == "quiz picture") return false;
@@ -154,6 +155,22 @@ std::string fontFileOf(const Sources& sources, const std::string& family) {
     }
     throw std::runtime_error("no TTF of the font family \"" + family + "\" in " + dir.string() +
                              " (add its @expo-google-fonts package to content-src/package.json)");
+}
+
+int Planner::dayOfWeek(int item) const {
+    const int first = language_ ? language_->firstDay : 0;
+    return (item - 1 - first + 7) % 7 + 1;
+}
+
+bool Planner::rightToLeft() const {
+    if (!language_) return false;
+    const std::string& name = language_->name;  // written in the language's own script
+    for (size_t i = 0, n = 0; i < name.size(); i += n) {
+        n = utf8Length(name, i);
+        const long c = codePoint(name, i, n);
+        if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return true;
+    }
+    return false;
 }
 
 Planner::Planner(const Sources& sources, const LanguageInfo* language)
@@ -230,12 +247,50 @@ double Planner::fit(const std::string& s, double size, double maxWidth) const {
     return w > maxWidth ? std::floor(size * maxWidth / w) : size;
 }
 
+namespace {
+
+// Han, kana and the full-width forms: scripts written without spaces, where a line
+// may break between any two characters.
+bool breaksAnywhere(long c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Closing punctuation never starts a line (，。！？、：；」）).
+bool closesLine(long c) {
+    return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F || c == 0xFF1A || c == 0xFF1B ||
+           c == 0x300D || c == 0xFF09 || c == 0x201D;
+}
+
+// The text's breakable pieces and whether a space joins each to the one before.
+std::vector<std::pair<std::string, bool>> wrapPieces(const std::string& s) {
+    std::vector<std::pair<std::string, bool>> pieces;
+    bool spaced = false;
+    for (size_t i = 0, n = 0; i < s.size(); i += n) {
+        n = utf8Length(s, i);
+        if (s[i] == ' ') {
+            spaced = true;
+            continue;
+        }
+        const long c = codePoint(s, i, n);
+        const std::string ch = s.substr(i, n);
+        const bool alone = breaksAnywhere(c) && !closesLine(c);
+        const bool glued = !pieces.empty() && !spaced &&
+                           (closesLine(c) || (!alone && !breaksAnywhere(codePoint(pieces.back().first, 0,
+                                                                          utf8Length(pieces.back().first, 0)))));
+        if (glued) pieces.back().first += ch;
+        else pieces.push_back({ch, spaced && !pieces.empty()});
+        spaced = false;
+    }
+    return pieces;
+}
+
+}  // namespace
+
 std::vector<std::string> Planner::wrap(const std::string& s, double size, double maxWidth) const {
-    std::istringstream in(s);
     std::vector<std::string> lines;
-    std::string word, line;
-    while (in >> word) {
-        std::string candidate = line.empty() ? word : line + " " + word;
+    std::string line;
+    for (const auto& [word, spaced] : wrapPieces(s)) {
+        std::string candidate = line.empty() ? word : line + (spaced ? " " : "") + word;
         if (!line.empty() && measureFor(candidate).width(candidate, size) > maxWidth) {
             lines.push_back(line);
             line = word;
@@ -282,12 +337,42 @@ Job Planner::image(const content::RequiredFile& f, const Svg& svg, const std::st
     std::map<std::string, std::string> families = {{kRoundFont, sources_.roundFont},
                                                    {kMarkerFont, sources_.markerFont}};
     if (!languageFont_.empty() && carriesWords(f)) {
-        // The language's script first; the round font for anything it lacks.
+        // A text the round font can draw whole ("quorvex", "ABC", "123") keeps it, as
+        // every other language shows it (and as fit() measured it); any other text takes
+        // the language's script first and the round font for anything it lacks.
         const std::string from = std::string("font-family=\"") + kRoundFont + "\"";
         const std::string to = "font-family=\"" + language_->font + ", " + kRoundFont + "\"";
-        for (size_t at = picture.find(from); at != std::string::npos; at = picture.find(from, at + to.size()))
-            picture.replace(at, from.size(), to);
+        for (size_t at = picture.find("<text"); at != std::string::npos; at = picture.find("<text", at + 1)) {
+            const size_t open = picture.find('>', at), close = picture.find("</text>", at);
+            if (open == std::string::npos || close == std::string::npos) break;
+            std::string inner;  // the words, without the tspans around some letters
+            for (size_t i = open + 1, tag = 0; i < close; ++i) {
+                if (picture[i] == '<') tag = 1;
+                else if (picture[i] == '>') tag = 0;
+                else if (!tag) inner += picture[i];
+            }
+            const size_t family = picture.find(from, at);
+            if (family == std::string::npos || family > open || measure_->holds(inner)) continue;
+            picture.replace(family, from.size(), to);
+        }
         families[language_->font] = languageFont_;
+    }
+    // A right-to-left text keeps its end punctuation at its end: the picture's base
+    // direction is left to right, so a mark (RLM) at each end of the text makes the
+    // neutral characters there (". ! ?") take the direction of the words beside them.
+    for (size_t at = picture.find("<text"); at != std::string::npos; at = picture.find("<text", at + 1)) {
+        const size_t open = picture.find('>', at), close = picture.find("</text>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        bool rtl = false;
+        for (size_t i = open + 1, n = 0; i < close && !rtl; i += n) {
+            n = utf8Length(picture, i);
+            const long c = codePoint(picture, i, n);
+            rtl = (c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+        }
+        if (!rtl) continue;
+        static const std::string kRlm = "\u200F";
+        picture.insert(close, kRlm);
+        picture.insert(open + 1, kRlm);
     }
     const std::string lacking = missingGlyphs(picture, families);
     if (!lacking.empty()) throw std::runtime_error(f.file + ": the fonts have no glyph for " + lacking);
@@ -516,6 +601,7 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
                      escapeXml(withNumber(phrase("month.of.year", "month %d of 12"), item)), "#5A5A5A"));
         for (int m = 1; m <= 12; ++m) {
             int col = (m - 1) % 4, row = (m - 1) / 4;
+            if (rightToLeft()) col = 3 - col;  // a right-to-left calendar reads from the right
             double x = 40 + col * 72, y = 190 + row * 60;
             bool lit = m == item;
             svg.add(roundedCard(x, y, 64, 50, 10, lit ? colour : "#FFFFFF", lit ? darker(colour, 0.7) : "#C8C8C8",
@@ -524,12 +610,16 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
                          kRoundFont, 700));
         }
     } else {
-        // Where the day lies in the week: seven circles from Sunday, this one lit.
-        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), item);
+        // Where the day lies in the week: seven circles from the language's first
+        // weekday (Sunday in English, Monday in most of Europe), this one lit.
+        const int first = language_ ? language_->firstDay : 0;
+        const std::string place = withNumber(phrase("day.of.week", "day %d of the week"), dayOfWeek(item));
         svg.add(text(kBigPicture.w / 2.0, 170, fit(place, 30, kBigPicture.w - 30), escapeXml(place), "#5A5A5A"));
-        for (int d = 1; d <= 7; ++d) {
+        for (int slot = 1; slot <= 7; ++slot) {
+            const int d = (first + slot - 1) % 7 + 1;  // the catalogue's day (1 = Sunday) in this slot
             bool lit = d == item;
-            double x = kBigPicture.w / 2.0 + (d - 4) * 46, y = 248;  // clear of the card's border
+            const int column = rightToLeft() ? 8 - slot : slot;  // the week reads as the language's text does
+            double x = kBigPicture.w / 2.0 + (column - 4) * 46, y = 248;  // clear of the card's border
             svg.add("<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(lit ? 23 : 20) +
                     "\" fill=\"" + (lit ? colour : "#FFFFFF") + "\" stroke=\"" +
                     (lit ? darker(colour, 0.7) : "#C8C8C8") + "\" stroke-width=\"3\"/>");
@@ -625,7 +715,10 @@ Job Planner::itemPicture(const content::RequiredFile& f) const {
                      big ? "number in Fredoka with as many dots" : "number tile in Fredoka");
     if (theme.number == 9 || theme.number == 10)
         return image(f, calendarCard(theme.number, f.item, big), "Fredoka font", "OFL-1.1 (font)",
-                     big ? "name in Fredoka with its place in the year or week" : "short name tile in Fredoka");
+                     !big ? "short name tile in Fredoka"
+                     : theme.number == 9 ? "name in Fredoka with its place in the year"
+                                         : "name in Fredoka with its place in the week, day " +
+                                               std::to_string(dayOfWeek(f.item)) + " of 7");
     std::string name;
     const ItemData& data = itemData(f, &name);
     if (data.art.kind == Art::Kind::None)
@@ -677,7 +770,11 @@ Job Planner::homeIcon(const content::RequiredFile& f) const {
     Svg svg(w, h);
     svg.add(roundedCard(3, 5, w - 6, h - 8, 24, darker(look->colour, 0.75), "#000", 0));
     svg.add(roundedCard(3, 2, w - 6, h - 8, 24, look->colour, "#FFFFFF", 4));
-    svg.add(art_.place(look->art, (w - 76) / 2, 10, 76));
+    Art art = look->art;
+    // The days' icon shows a day's short name: the language's own, never English.
+    if (art.kind == Art::Kind::Text && std::string(theme.key) == "days" && data_.hasLanguage())
+        art.name = data_.phrase("days.mon.short", art.name);
+    svg.add(art_.place(art, (w - 76) / 2, 10, 76));
     const std::string label = quiz ? look->quizLabel : look->label;
     svg.add(text(w / 2, h - 18, fit(label, 24, w - 24), escapeXml(label), "#3A3A3A", "middle", kRoundFont, 700,
                  "stroke=\"#FFFFFF\" stroke-width=\"4\" paint-order=\"stroke\""));
@@ -712,14 +809,22 @@ Job Planner::planOne(const content::RequiredFile& f) const {
                 // The colour label in a script the marker font lacks. Its glyphs must
                 // overlap (marks, joined head lines), which colour glyphs cannot do in
                 // SDL_ttf, so it goes without the outline.
+                // Cut down to the glyphs of the language's own texts and of printable
+                // ASCII, with every layout feature (conjuncts, joining forms) kept: a
+                // Han font is ten megabytes whole.
+                std::string text = data_.allText();
+                for (char c = ' '; c <= '~'; ++c) text += c;
                 job.inputs.clear();
-                job.steps.clear();
-                job.result.clear();
-                job.copyFrom = languageFont_;
+                job.inputs["source.ttf"] = readFile(languageFont_);
+                job.inputs["text.txt"] = text + "\n";
+                job.steps = {{"/usr/bin/python3", "-m", "fontTools.subset", "source.ttf", "--text-file=text.txt",
+                              "--layout-features=*", "--name-IDs=*", "--notdef-outline", "--output-file=subset.ttf"}};
+                job.result = "subset.ttf";
                 job.source = language_->font + " (" + fs::path(languageFont_).filename().string() +
                              ", @expo-google-fonts)";
                 job.licence = "OFL-1.1 (font)";
-                job.how = "the language's font, copied under the name the scenes ask for";
+                job.how = "the language's font cut down to the glyphs of its texts and ASCII (fontTools.subset), "
+                          "under the name the scenes ask for";
             }
             return job;
         }

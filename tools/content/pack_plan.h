@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "learn/content_manifest.h"
+#include "catalogue/content_manifest.h"
 #include "tools/content/content_data.h"
 #include "tools/content/svg_art.h"
 
@@ -74,6 +74,9 @@ public:
     std::vector<std::string> fontFiles() const;
 
 private:
+    bool rightToLeft() const;  // the language is written right to left (its name tells)
+    // The catalogue's day (1 Sunday ... 7 Saturday) counted from the language's first weekday.
+    int dayOfWeek(int item) const;
     Job image(const content::RequiredFile& f, const Svg& svg, const std::string& source,
               const std::string& licence, const std::string& how) const;
     Job speech(const content::RequiredFile& f, const std::string& words, int speed, int pitch,

@@ -21,18 +21,12 @@ TTF_Font* openFont(const std::string& file, int size) {
     return font;
 }
 
-long codePoint(const std::string& s, size_t at, size_t n) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (n == 1) return b(at);
-    long c = b(at) & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) c = (c << 6) | (b(at + i) & 0x3F);
-    return c;
-}
-
 bool isMark(long c) {
     return (c >= 0x300 && c <= 0x36F) ||                              // combining accents
            (c >= 0x900 && c <= 0x903) || (c >= 0x93A && c <= 0x94F) ||  // Devanagari signs, virama
-           (c >= 0x951 && c <= 0x957) || (c >= 0x962 && c <= 0x963) || c == 0x200C || c == 0x200D;
+           (c >= 0x951 && c <= 0x957) || (c >= 0x962 && c <= 0x963) ||
+           (c >= 0x981 && c <= 0x983) || c == 0x9BC || (c >= 0x9BE && c <= 0x9CD) ||  // Bengali signs, virama
+           c == 0x9D7 || (c >= 0x9E2 && c <= 0x9E3) || c == 0x200C || c == 0x200D;
 }
 
 std::string unescapeXml(const std::string& t) {
@@ -76,7 +70,7 @@ size_t clusterLength(const std::string& s, size_t at) {
         const size_t n = utf8Length(s, end);
         const long c = codePoint(s, end, n);
         // A mark joins the letter before it; after a virama the next consonant joins too.
-        if (!isMark(c) && previous != 0x94D) break;
+        if (!isMark(c) && previous != 0x94D && previous != 0x9CD) break;
         previous = c;
         end += n;
     }
@@ -116,7 +110,8 @@ std::string missingGlyphs(const std::string& svg, const std::map<std::string, st
         for (size_t i = 0, n = 0; i < content.size(); i += n) {
             n = utf8Length(content, i);
             const long c = codePoint(content, i, n);
-            if (c < 0x21) continue;
+            // Spaces and the invisible direction and joining controls are never drawn.
+            if (c < 0x21 || (c >= 0x200B && c <= 0x200F) || (c >= 0x2066 && c <= 0x2069)) continue;
             bool held = false;
             for (TTF_Font* font : fonts) held = held || TTF_GlyphIsProvided32(font, static_cast<Uint32>(c));
             if (!held && missing.find(content.substr(i, n)) == std::string::npos) {
@@ -313,12 +308,22 @@ std::string ArtLibrary::inner(const Art& art) const {
         }
         case Art::Kind::Shape: body = shapeInner(art.name); break;
         case Art::Kind::Text: {
-            // A short word in bright letters, each its own colour.
-            const double size = art.name.size() <= 3 ? 19 : 36.0 / art.name.size() * 1.6;
+            // A short word in bright letters, each its own colour (a letter with its marks
+            // or a conjunct whole; a word whose letters join, one colour).
+            std::vector<std::string> letters;
+            bool joins = false;
+            for (size_t i = 0, n = 0; i < art.name.size(); i += n) {
+                n = clusterLength(art.name, i);
+                letters.push_back(art.name.substr(i, n));
+                const long c = codePoint(art.name, i, utf8Length(art.name, i));
+                joins = joins || (c >= 0x590 && c <= 0x8FF);
+            }
+            if (joins) letters = {art.name};
+            const double size = letters.size() <= 3 ? 19 : 36.0 / letters.size() * 1.6;
             std::string spans;
-            for (size_t i = 0; i < art.name.size(); ++i)
-                spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) * 3 + 1) + "\">" +
-                         escapeXml(std::string(1, art.name[i])) + "</tspan>";
+            for (size_t i = 0; i < letters.size(); ++i)
+                spans += "<tspan fill=\"" + paletteColour(static_cast<int>(i) * 3 + 1) + "\">" + escapeXml(letters[i]) +
+                         "</tspan>";
             body = text(18, 18 + size * 0.36, size, spans, "#333", "middle", kRoundFont, 700,
                         "stroke=\"#FFFFFF\" stroke-width=\"0.8\" paint-order=\"stroke\"");
             break;
@@ -371,6 +376,14 @@ std::string darker(const std::string& hex, double factor) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", channel(0), channel(1), channel(2));
     return buffer;
+}
+
+long codePoint(const std::string& s, size_t at, size_t n) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (n == 1) return b(at);
+    long c = b(at) & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) c = (c << 6) | (b(at + i) & 0x3F);
+    return c;
 }
 
 }  // namespace pack

@@ -47,6 +47,8 @@ std::string escapeXml(const std::string& text);
 // Bytes of the UTF-8 sequence at `at` (1 for a stray byte), and of the letter as
 // written there: with its combining marks, or a whole Devanagari conjunct.
 size_t utf8Length(const std::string& s, size_t at);
+// The code point of the n-byte UTF-8 sequence at `at`.
+long codePoint(const std::string& s, size_t at, size_t n);
 size_t clusterLength(const std::string& s, size_t at);
 // The characters of the SVG's texts that none of their listed font families
 // holds ("U+0915 (क), ..."), or "": a picture without missing-glyph boxes.

@@ -6,6 +6,7 @@
 
 #include "services/ui_assets.h"
 #include "tools/content/pack_plan.h"
+#include "tt/presentation.h"
 
 namespace pack {
 
@@ -83,6 +84,14 @@ Svg backdrop(double w, double h, const std::string& skyTop, const std::string& s
 
 std::string colourfulWord(const std::string& word, int offset) {
     std::string spans;
+    // Letters that join (Arabic) would come apart in spans of their own, and spans are
+    // laid out left to right whatever the text's direction: such a text takes one colour.
+    for (size_t i = 0, n = 0; i < word.size(); i += n) {
+        n = utf8Length(word, i);
+        const long c = codePoint(word, i, n);
+        if (c >= 0x590 && c <= 0x8FF)
+            return "<tspan fill=\"" + paletteColour(offset) + "\">" + escapeXml(word) + "</tspan>";
+    }
     // One colour per letter as written: a letter with its marks (or a conjunct) stays whole.
     for (size_t i = 0, n = 0; i < word.size(); i += n) {
         n = clusterLength(word, i);
@@ -125,10 +134,10 @@ Svg toggle(bool music, bool on, const std::string& label, const std::string& sta
 Job Planner::uiImage(const content::RequiredFile& f) const {
     using Maker = std::function<Svg()>;
     const std::map<std::string, std::pair<Maker, std::string>> recipes = {
-        {ui::kBackground, {[] { return backdrop(768, 1024, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
+        {ui::kBackground, {[] { return backdrop(tt::kDesignWidth, tt::kDesignHeight, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
         {ui::kWelcomeBackground,
          {[this] {
-              Svg svg = backdrop(768, 1024, "#7CC8F2", "#FFF1C7", true);
+              Svg svg = backdrop(tt::kDesignWidth, tt::kDesignHeight, "#7CC8F2", "#FFF1C7", true);
               svg.add(text(384, 330, 128, colourfulWord("Tumbletot", 0), "#333", "middle", kMarkerFont, 400,
                            "stroke=\"#FFFFFF\" stroke-width=\"10\" paint-order=\"stroke\""));
               const std::string tagline = phrase("welcome.tagline", "learn and play");
@@ -243,7 +252,8 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
               svg.add(roundedCard(6, 6, 588, 680, 48, "#FFF6E0", "#F08A24", 10));
               svg.add(roundedCard(88, 133, 424, 434, 30, "#FFF6E0", "#F5C98E", 4));
               const std::string title = phrase("settings", "Settings");
-              svg.add(text(300, 118, fit(title, 40, 240), escapeXml(title), "#D35400", "middle", kRoundFont, 700));
+              // Between the two toggles (x 35..205 and 395..565 of the panel), not under them.
+              svg.add(text(300, 118, fit(title, 40, 176), escapeXml(title), "#D35400", "middle", kRoundFont, 700));
               return svg;
           },
           "settings panel, framed where the placeholder goes"}},
@@ -283,14 +293,17 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
         Svg svg(400, 410);
         svg.add(roundedCard(0, 0, 400, 410, 0, "#FFF6E0", "#000", 0));
         svg.add(roundedCard(14, 14, 372, 382, 26, "#FFFFFF", "#4FC3F7", 5));
-        svg.add(text(200, 70, 40, colourfulWord("Play and learn", 1), "#333", "middle", kRoundFont, 700));
+        const std::string title = phrase("playandlearn", "Play and learn");
+        svg.add(text(200, 70, fit(title, 40, 352), colourfulWord(title, 1), "#333", "middle", kRoundFont, 700));
         struct Tile {
             const char* code;  // Twemoji, or "" for a word
             const char* word;
-            const char* label;
+            const char* theme;  // the home icon whose label names the tile
+            const char* english;
         };
-        const Tile tiles[] = {{"", "ABC", "Letters"}, {"", "123", "Numbers"}, {"1f3a8", "", "Colours"},
-                              {"1f981", "", "Animals"}, {"1f697", "", "Vehicles"}, {"1f34e", "", "Fruits"}};
+        const Tile tiles[] = {{"", "ABC", "alphabet", "Letters"},      {"", "123", "numbers", "Numbers"},
+                              {"1f3a8", "", "colours", "Colours"},     {"1f981", "", "animals", "Animals"},
+                              {"1f697", "", "vehicles", "Vehicles"},   {"1f34e", "", "fruits", "Fruits"}};
         for (int i = 0; i < 6; ++i) {
             const double x = 34 + (i % 3) * 114, y = 96 + (i / 3) * 146;
             svg.add(roundedCard(x, y, 104, 132, 18, pastelColour(i * 3), paletteColour(i * 3), 3));
@@ -302,7 +315,10 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
             } else {
                 svg.add(text(x + 52, y + 66, 36, colourfulWord(tiles[i].word, i * 2), "#333", "middle", kRoundFont, 700));
             }
-            svg.add(text(x + 52, y + 116, fit(tiles[i].label, 20, 94), tiles[i].label, "#4A4A4A", "middle", kRoundFont,
+            // A language names the tiles as its home icons do.
+            const ThemeLook* look = data_.hasLanguage() ? data_.look(tiles[i].theme) : nullptr;
+            const std::string label = look ? look->label : tiles[i].english;
+            svg.add(text(x + 52, y + 116, fit(label, 20, 94), escapeXml(label), "#4A4A4A", "middle", kRoundFont,
                          700));
         }
         return image(f, svg, "Twemoji 1f3a8, 1f981, 1f697, 1f34e (@twemoji/svg)", "CC-BY-4.0 (Twemoji graphics)",

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "learn/learning_scene.h"
-#include "learn/theme_catalogue.h"
+#include "catalogue/theme_catalogue.h"
 #include "player/headless_frontend.h"
 #include "tt/renderer.h"
 #include "player/session.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tt/presentation.h"
+
 namespace monkey {
 
 struct Options {
@@ -21,7 +23,7 @@ struct Options {
     double maxMemoryGrowthPercent = 10;
     bool checkResources = true;
     double drawEverySeconds = 0.5;    // the software surface draws the scene this often
-    int width = 768, height = 1024;   // surface pixels
+    int width = tt::kDesignWidth, height = tt::kDesignHeight;   // surface pixels
     bool verbose = false;
     // When nothing on the screen can be tapped (every picture broken), open the
     // activities, the autoplay and the settings by calling their buttons' actions.

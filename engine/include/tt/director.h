@@ -50,7 +50,7 @@ public:
     Vec2 designOriginInPixels() const;  // where design (0,0) lands, pixels from top left (upright)
     // Through the presentation of the running scene (turned or not).
     Vec2 pixelsToDesign(Vec2 pixelsTopLeft) const;
-    // Whether a pixel shows the design area at all (false on the side bands).
+    // Whether a pixel shows the design area at all (false on the bands).
     bool showsPixel(Vec2 pixelsTopLeft) const { return current_.shows(pixelsTopLeft); }
     // The director keeps this in step with the running scene.
     void setSceneLaidOutSideways(bool sideways);
@@ -60,7 +60,7 @@ private:
     void update();
     std::string title_;
     Size frame_;
-    Size design_{768, 1024};
+    Size design_ = kDesignSize;
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
     bool sideways_ = false;
     Presentation upright_;  // what the game's layout sees
@@ -121,11 +121,15 @@ public:
     void tick();
     // Draws the running scene to the render device (a frame for the window or a screenshot).
     void drawScene();
-    // Touches in design units. Only one touch at a time is tracked.
+    // Touches in design units. Only one touch at a time is tracked; which one
+    // is the frontends' rule (backends/frontend/one_finger.h).
     void touchBegan(int id, Vec2 point);
     void touchMoved(int id, Vec2 point);
     void touchEnded(int id, Vec2 point);
     void touchCancelled(int id, Vec2 point);
+    // A wheel or touchpad over `point`: offered front-most first to the
+    // listeners with onScroll until one takes it.
+    void scroll(Vec2 point, Vec2 delta);
     void keyReleased(int code);
     // Called once per frame after tick; the director forwards to the audio backend.
     void updateAudio();

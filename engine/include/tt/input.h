@@ -39,6 +39,9 @@ public:
     std::function<void(Touch&)> onTouchMoved;
     std::function<void(Touch&)> onTouchEnded;
     std::function<void(Touch&)> onTouchCancelled;
+    // A wheel or touchpad at a point (design units), `delta` the way the
+    // content should move; true takes it from the listeners behind.
+    std::function<bool(Vec2 point, Vec2 delta)> onScroll;
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tt/geometry.h"
+#include "tt/limits.h"
 #include "tt/platform.h"
 #include "tt/presentation.h"
 
@@ -24,7 +25,7 @@ public:
 
     // The device's frame starts with the first drawing: when that is an opaque
     // picture covering the whole target, nothing needs clearing under it. With
-    // side bands, a first picture covering the design area is also drawn
+    // bands (at the sides or above and below), a first picture covering the design area is also drawn
     // enlarged and dimmed behind it, so the bands continue the background, and
     // the scene is clipped to the design area.
     void begin(Color4B clear);
@@ -67,8 +68,8 @@ std::vector<uint8_t> softDotPixels(int side);
 // drawing backends check the file's header before decoding).
 class TextureCache {
 public:
-    static constexpr size_t kLargestPictureBytes = 16u << 20;  // 2048 x 2048
-    static constexpr size_t kBudgetBytes = 48u << 20;
+    static constexpr size_t kLargestPictureBytes = limits::kPicturePixelBytes;
+    static constexpr size_t kBudgetBytes = limits::kTextureBudgetBytes;
 
     static TextureCache& instance();
     std::shared_ptr<Texture> image(const std::string& fileName);  // resolves via FileUtils

@@ -94,7 +94,8 @@ private:
 // content offset is the container's position; setting it places the content
 // exactly where asked, unclamped. A drag moves the content with the finger;
 // when it ends the content keeps its speed and decelerates, and comes back
-// within bounds if it lies outside them.
+// within bounds if it lies outside them. A wheel over it moves the content as
+// far as a drag would, within the bounds.
 class ScrollView : public Layer {
 public:
     enum class Direction { VERTICAL, HORIZONTAL, BOTH };
@@ -134,6 +135,7 @@ private:
     bool touchBegan(Touch& touch);
     void touchMoved(Touch& touch);
     void touchEnded(Touch& touch);
+    bool scrolled(Vec2 point, Vec2 delta);
     Node& contentNode() { return container_ ? *container_ : *this; }
     Vec2 clampOffset(Vec2 offset) const;
     void startGlide(Vec2 to, float duration);

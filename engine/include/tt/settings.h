@@ -1,0 +1,45 @@
+// Stored settings.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "tt/limits.h"
+
+namespace tt {
+
+// Integers and booleans by key, kept in one file in the data folder. Every write
+// goes to disk atomically (writeFileAtomically). A missing, empty or corrupt file,
+// or one that is not a regular file, reads as defaults with one warning on the log.
+inline constexpr size_t kLargestSettingsFile = limits::kSettingsFileBytes;
+class UserDefault {
+public:
+    static UserDefault& instance();
+
+    void setDataFolder(const std::string& folder);   // loads the file there
+    std::string filePath() const;
+
+    int getIntegerForKey(const std::string& key, int defaultValue) const;
+    bool getBoolForKey(const std::string& key, bool defaultValue) const;
+    void setIntegerForKey(const std::string& key, int value);
+    void setBoolForKey(const std::string& key, bool value);
+    void reset();  // forget everything in memory; no folder
+
+    // The serialisation, exposed for tests and the fuzzer.
+    struct Value {
+        bool isBool = false;
+        int number = 0;
+    };
+    using Table = std::map<std::string, Value>;
+    static std::string serialise(const Table& table);
+    // False (and `table` empty) when the text is not a well-formed settings file.
+    static bool parse(const std::string& text, Table& table, std::string& error);
+
+private:
+    void save();
+    std::string folder_;
+    Table values_;
+};
+
+}  // namespace tt
