@@ -740,15 +740,19 @@
             if (state.started) loading.hidden = true;
             state.firstFrame = state.started;
         }));
-        // The rest while the game plays; each arrival is looked for again.
-        queue.push(...later);
-        await fetchPacks(3, (pack) => {
+        // The home menu's pack alone on the line (the splash shows meanwhile),
+        // then the rest while the game plays; each arrival is looked for again.
+        try {
+            unpack(await screens.early);
             module._tt_web_files_added();
-            if (pack === screens) {
-                state.homeComplete = [first.file, screens.file];
-                fillOffline();
-            }
-        });
+        } catch (e) {
+            console.warn('content:', screens.file, String(e));
+        }
+        screens.state = 'done';
+        state.homeComplete = [first.file, screens.file];
+        fillOffline();
+        queue.push(...later.slice(1));
+        await fetchPacks(3, () => module._tt_web_files_added());
         state.allPacks = [first, ...ours].map((p) => p.file);
         fillOffline();
         state.allFiles = true;
