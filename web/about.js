@@ -49,7 +49,9 @@
         install.hidden = true;
     });
 
-    fetch('files.json').then((r) => r.json()).then((files) => {
+    Promise.all([fetch('files.json').then((r) => r.json()), fetch('texts.json').then((r) => r.json())])
+        .then(([manifest, words]) => {
+        const files = { ...words, languages: manifest.languages };
         if (!files.texts || !files.names) return;
         const languages = ['', ...(files.languages || []).filter((code) => files.names[code])];
         const chosen = stored();

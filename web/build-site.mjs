@@ -188,7 +188,14 @@ export function buildSite(o) {
         other: other.map((f) => 'content/' + f.split('/').map(encodeURIComponent).join('/')),
         page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],
     };
-    if (o.texts) Object.assign(manifest, pageTexts(o.texts, manifest.languages));
+    if (o.texts) {
+        // The loading bar's word before the first frame; the rest of the page's
+        // words in a file of their own, read after it.
+        const { texts, names } = pageTexts(o.texts, manifest.languages);
+        manifest.loading = Object.fromEntries(Object.entries(texts).map(([code, t]) => [code, t.loading]));
+        fs.writeFileSync(path.join(o.out, 'texts.json'), JSON.stringify({ texts, names }));
+        manifest.page.push('texts.json');
+    }
     fs.writeFileSync(path.join(o.out, 'files.json'), JSON.stringify(manifest));
     manifest.compressed = precompress(o.out);
     return manifest;

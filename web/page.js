@@ -66,14 +66,18 @@
 
     // --- The page's words, in the game's language (files.json holds them).
     let words = {}, english = {};
+    // What the page says before its words have come.
+    const fallback = { 'page.gate.sum': 'What is %d + %d?', 'page.gate.locked': 'Too many wrong answers. Please wait %d seconds.',
+                       'page.failed': 'Tumbletot could not start:' };
     function text(key, ...numbers) {
-        let out = words[key] ?? english[key] ?? '';
+        let out = words[key] ?? english[key] ?? fallback[key] ?? '';
         for (const n of numbers) out = out.replace('%d', String(n));
         return out;
     }
-    function speak(code, manifest) {
-        english = (manifest.texts && manifest.texts['']) || {};
-        words = (manifest.texts && manifest.texts[code]) || english;
+    // `all` is texts.json, or files.json's loading words alone before it has come.
+    function speak(code, all) {
+        english = (all.texts && all.texts['']) || {};
+        words = (all.texts && all.texts[code]) || english;
         document.documentElement.lang = code || 'en';
         document.documentElement.dir = /^(ar|fa|he|ur)\b/.test(code) ? 'rtl' : 'ltr';
         for (const element of document.querySelectorAll('[data-text]')) {
@@ -627,7 +631,9 @@
         const manifest = await (await fetch('files.json', { cache: 'no-cache' })).json();
         state.version = manifest.version;
         const wish = languageWish();
-        speak(likelyLanguage(wish, manifest.languages || []), manifest);
+        const loadingWords = (code) => ({ texts: { '': { loading: (manifest.loading || {})[''] },
+                                                   [code]: { loading: (manifest.loading || {})[code] } } });
+        speak(likelyLanguage(wish, manifest.languages || []), loadingWords(likelyLanguage(wish, manifest.languages || [])));
         const packs = manifest.packs.map((p) => ({ ...p, state: 'waiting' }));
         const [first, screens, ...others] = packs;
         if (first.file !== 'packs/first.pack') throw new Error('files.json names another first pack');
@@ -695,7 +701,9 @@
         for (const code of manifest.languages || []) module.FS.mkdirTree('/content/lang/' + code);
         const language = module.ccall('tt_web_choose_language', 'string', ['string'], [wish]);
         state.language = language;
-        speak(language, manifest);
+        speak(language, loadingWords(language));
+        // The page's other words after the first frame's files.
+        const pageWords = fetch('texts.json').then((r) => r.json()).catch(() => ({}));
         const ours = others.filter((p) => !p.language || p.language === language);
         const overlay = ours.filter((p) => p.language);
         // After the first screens: what a child is likely to open first, the
@@ -736,6 +744,7 @@
         note.textContent = text('loading');
         holdHistory();
         module.callMain(args);
+        pageWords.then((all) => speak(language, all));
         requestAnimationFrame(() => requestAnimationFrame(() => {
             if (state.started) loading.hidden = true;
             state.firstFrame = state.started;

@@ -82,13 +82,14 @@ self.addEventListener('fetch', (event) => {
         const cache = await caches.open(CACHE);
         // A page retrying a pack that failed its check asks past every cache.
         if (request.cache !== 'reload' && request.cache !== 'no-store') {
-            const hit = await cache.match(request.mode === 'navigate' && url.pathname.endsWith('/')
-                ? new URL('index.html', scope).href : request, { ignoreSearch: true });
+            const hit = await cache.match(url.pathname.endsWith('/') ? new URL('index.html', url).href : request,
+                                          { ignoreSearch: true });
             if (hit) return hit;
         }
         const response = await fetch(request);
         if (response.ok && response.status === 200 && response.type === 'basic' && request.cache !== 'no-store') {
-            const key = request.mode === 'navigate' ? new URL('index.html', scope).href : url.origin + url.pathname;
+            // The address without its parameters; the folder's own address is its index.html.
+            const key = url.pathname.endsWith('/') ? new URL('index.html', url).href : url.origin + url.pathname;
             event.waitUntil(keepChecked(key, response.clone()).catch(() => {}));
         }
         return response;
