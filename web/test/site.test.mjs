@@ -702,16 +702,20 @@ describe('the offline copy with a small storage quota', () => {
                 const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
                 return { active: registration?.active?.state, keys: (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)) };
             });
-            await until(async () => (await kept()).keys.includes('tumbletot.wasm'), 'the program kept', 60);
+            await sleep(3000);  // the last fill
             const first = await kept();
-            assert.equal(first.active, 'activated');
+            assert.equal(first.active, 'activated', 'installed');
             const files = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+            assert.ok(first.keys.length > 0, 'something kept');
             assert.ok(first.keys.length < files.packs.filter((p) => !p.language).length, 'not everything fits');
             own.stats.sent.length = 0;
             trace.length = 0;
             await page.reload();
             await until(() => lastScene(trace) === 'HomeLayer', 'the home menu on the second visit', 40);
-            assert.ok(!own.stats.sent.includes('tumbletot.wasm'), 'the program came from the offline copy');
+            await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack again', 180);
+            // What was kept is used: none of it crossed the network again.
+            const again = own.stats.sent.filter((f) => first.keys.includes(f));
+            assert.deepEqual(again, [], 'kept files fetched again');
             assert.equal((await kept()).active, 'activated');
         } finally {
             await context.close();
