@@ -83,15 +83,20 @@ export function buildSite(o) {
     const resolve = (names) => [...names].flatMap((n) => byBase.get(n) || []);
 
     const splash = new Set(resolve(dumpNames(path.join(o.first, 'splash.json'))));
+    // The home menu's pictures, sounds and fonts, then the welcome scene's and
+    // the settings popup's: the home menu is complete as soon as it can be.
     const screens = new Set([
         ...gameFiles.filter((f) => f.startsWith('fonts/')),
         ...resolve(dumpNames(path.join(o.first, 'home.json'))),
-        ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
         ...resolve(traceSounds(path.join(o.first, 'trace.jsonl'))),
+    ]);
+    const welcome = new Set([
+        ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
         ...gameFiles.filter((f) => f.startsWith('setting/') || f.startsWith('img/themes/')),
     ]);
-    for (const f of splash) screens.delete(f);
-    const rest = gameFiles.filter((f) => !splash.has(f) && !screens.has(f));
+    for (const f of splash) { screens.delete(f); welcome.delete(f); }
+    for (const f of screens) welcome.delete(f);
+    const rest = gameFiles.filter((f) => !splash.has(f) && !screens.has(f) && !welcome.has(f));
 
     fs.rmSync(o.out, { recursive: true, force: true });
     fs.mkdirSync(path.join(o.out, 'packs'), { recursive: true });
@@ -104,7 +109,7 @@ export function buildSite(o) {
 
     // Few requests instead of hundreds: the files travel in packs, one or more
     // per folder, in the order the game needs them.
-    const groups = [['first', [...splash].sort()], ['screens', [...screens].sort()]];
+    const groups = [['first', [...splash].sort()], ['screens', [...screens].sort()], ['welcome', [...welcome].sort()]];
     const byFolder = new Map();
     for (const f of rest) {
         const folder = path.posix.dirname(f);
