@@ -3,17 +3,22 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tt/json.h"
 #include "tt/limits.h"
+#include "tt/node.h"
 #include "tt/services.h"
+#include "tt/tsv.h"
 
 namespace language {
 
 const char* const kDisplayNamesFile = "display_names.tsv";
+const char* const kTextSettingsFile = "language.tsv";
 
 namespace {
 
@@ -27,9 +32,19 @@ State& state() {
     return s;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// An overlay that is there but cannot be used (a link loop, a dangling link, a
+// file in its place) is said once; the game then plays in English.
+bool usableOverlay(const std::string& root, const std::string& code) {
+    const std::string folder = root + overlayFolder(code);
+    if (tt::isFolder(folder)) return true;
+    struct stat entry;
+    if (::lstat(folder.c_str(), &entry) != 0) return false;  // simply not in the pack
+    struct stat target;
+    const bool reached = ::stat(folder.c_str(), &target) == 0;
+    const std::string why = reached ? std::string("not a folder") : std::strerror(errno);
+    tt::warnOnce("language:overlay:" + code, "language overlay " + tt::quoteForMessage(overlayFolder(code)) +
+                                                 " cannot be used (" + why + "); the game speaks English");
+    return false;
 }
 
 bool allOf(const std::string& s, int (*test)(int)) {
@@ -48,24 +63,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-// One UTF-8 sequence at `at` (advanced past it); invalid bytes come back as
-// themselves with a code of -1, so they pass through unchanged.
-long decode(const std::string& s, size_t& at, size_t& length) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(at);
-    length = 1;
-    if (c < 0x80) return c;
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + extra >= s.size()) return -1;
-    long code = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((b(at + i) & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (b(at + i) & 0x3F);
-    }
-    length = static_cast<size_t>(extra) + 1;
-    return code;
-}
-
 long upperOf(long c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
@@ -82,14 +79,14 @@ std::string mapFirst(const std::string& text, bool all) {
     size_t at = 0;
     bool first = true;
     while (at < text.size()) {
-        size_t length = 1;
-        long code = decode(text, at, length);
-        if (code < 0) {
-            out += text[at];
+        const size_t start = at;
+        char32_t code = 0;
+        if (tt::decodeUtf8(text, at, code)) {
+            const long mapped = all || first ? upperOf(static_cast<long>(code)) : static_cast<long>(code);
+            tt::appendUtf8(out, static_cast<char32_t>(mapped));
         } else {
-            tt::appendUtf8(out, static_cast<char32_t>(all || first ? upperOf(code) : code));
+            out.append(text, start, at - start);  // ill-formed bytes pass through unchanged
         }
-        at += length;
         first = false;
     }
     return out;
@@ -106,17 +103,14 @@ std::map<std::string, std::string> readTable(const std::string& path) {
     // or fill the start-up.
     std::string bytes, error;
     if (!tt::readSmallRegularFile(path, kLargestDisplayNames, bytes, error)) {
-        tt::warnOnce("language:names:" + path, "display names " + path + " not read: " + error);
+        tt::warnOnce("language:names:" + path, "language table " + path + " not read: " + error);
         return table;
     }
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        table[line.substr(0, tab)] = line.substr(tab + 1);
+    for (const auto& row : tt::tsvRows(bytes)) {
+        if (row.size() < 2 || row[0].empty()) continue;
+        std::string display = row[1];  // the rest of the line, tabs and all
+        for (size_t k = 2; k < row.size(); ++k) display += "\t" + row[k];
+        if (!display.empty()) table[row[0]] = display;
     }
     return table;
 }
@@ -178,7 +172,7 @@ std::string choose(const std::string& option, const std::string& contentRoot, co
         if (first.empty()) first = codes.front();
         if (isEnglish(codes.back())) return {};
         for (const auto& code : codes)
-            if (isFolder(root + overlayFolder(code))) return code;
+            if (usableOverlay(root, code)) return code;
     }
     if (!first.empty())
         tt::log("language %s is not in the content pack; the game speaks English", first.c_str());
@@ -189,6 +183,7 @@ bool use(const std::string& code) {
     State& s = state();
     s.code.clear();
     s.names.clear();
+    tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     auto& files = tt::FileUtils::instance();
     files.setOverlay("");
     if (code.empty()) return true;
@@ -196,9 +191,19 @@ bool use(const std::string& code) {
     std::string root = files.root();
     if (root.back() != '/') root += '/';
     const std::string folder = overlayFolder(code);
-    if (!isFolder(root + folder)) return false;
+    if (!tt::isFolder(root + folder)) return false;
     s.code = code;
     s.names = readTable(root + folder + "/" + kDisplayNamesFile);
+    const auto settings = readTable(root + folder + "/" + kTextSettingsFile);
+    auto setting = [&](const char* key) {
+        auto hit = settings.find(key);
+        return hit == settings.end() ? std::string() : hit->second;
+    };
+    // Anything but a four-letter code is no script: Latin shaping, as without the file.
+    std::string script = setting("script");
+    if (script.size() != 4 || !allOf(script, std::isalpha)) script.clear();
+    tt::Label::setTextScript(script, setting("direction") == "rtl" ? tt::TextDirection::RightToLeft
+                                                                   : tt::TextDirection::LeftToRight);
     files.setOverlay(folder);
     return true;
 }
@@ -221,6 +226,7 @@ std::string capitalised(const std::string& text) { return mapFirst(text, false);
 
 void reset() {
     state() = State();
+    tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     tt::FileUtils::instance().setOverlay("");
 }
 
