@@ -31,8 +31,8 @@ const devices = [
     { name: 'a tall phone, sideways', width: 915, height: 412, scale: 2.625, shot: 'web-phone-landscape.png' },
 ];
 
-// A dump of the running scene about every tenth of a second, for minutes.
-const liveDump = 'dump now.json\nwait 0.1\n'.repeat(3000);
+// A dump of the running scene about every twentieth of a second, for minutes.
+const liveDump = 'dump now.json\nwait 0.05\n'.repeat(6000);
 
 // Every AudioContext the page makes, for its state.
 function keepAudioContexts() {
@@ -234,10 +234,6 @@ describe('the site on phones and tablets', () => {
                                                    'the speaker button');
                     const back = assertOnScreen(findNode(learning, button('back.png'), 'back button'), box,
                                                 'the back button');
-                    if (device.shot && screens) {
-                        const shot = path.join(screens, device.shot);
-                        await page.screenshot({ path: shot });
-                    }
                     // The speaker silences the sounds; a second tap brings them back.
                     for (const op of ['pauseAll', 'resumeAll']) {
                         const from = trace.length;
@@ -250,6 +246,7 @@ describe('the site on phones and tablets', () => {
 
                 await t.test('the wheel scrolls the home menu as a drag would', async () => {
                     await new Promise((r) => setTimeout(r, 600));  // the menu's entrance
+                    if (device.shot && screens) await page.screenshot({ path: path.join(screens, device.shot) });
                     const scrollView = (dump) => findNode(dump, (n) => n.class === 'ScrollView', 'scroll view');
                     let view = scrollView(await freshDump(look));
                     const at = cssBox(view, box);
@@ -283,9 +280,6 @@ describe('the site on phones and tablets', () => {
                     assert.equal(await look(() => scrollY), 0, 'the page itself did not scroll');
                 });
 
-                if (device.shot && screens) {
-                    await page.screenshot({ path: path.join(screens, device.shot.replace('.png', '-home.png')) });
-                }
                 assert.deepEqual(lines.filter((l) => l.startsWith('pageerror')), [], 'no errors in the page');
             } finally {
                 await context.close();
