@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tt/json.h"
 #include "tt/limits.h"
+#include "tt/node.h"
 #include "tt/services.h"
 
 namespace language {
 
 const char* const kDisplayNamesFile = "display_names.tsv";
+const char* const kTextSettingsFile = "language.tsv";
 
 namespace {
 
@@ -30,6 +34,21 @@ State& state() {
 bool isFolder(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// An overlay that is there but cannot be used (a link loop, a dangling link, a
+// file in its place) is said once; the game then plays in English.
+bool usableOverlay(const std::string& root, const std::string& code) {
+    const std::string folder = root + overlayFolder(code);
+    if (isFolder(folder)) return true;
+    struct stat entry;
+    if (::lstat(folder.c_str(), &entry) != 0) return false;  // simply not in the pack
+    struct stat target;
+    const bool reached = ::stat(folder.c_str(), &target) == 0;
+    const std::string why = reached ? std::string("not a folder") : std::strerror(errno);
+    tt::warnOnce("language:overlay:" + code, "language overlay " + tt::quoteForMessage(overlayFolder(code)) +
+                                                 " cannot be used (" + why + "); the game speaks English");
+    return false;
 }
 
 bool allOf(const std::string& s, int (*test)(int)) {
@@ -106,7 +125,7 @@ std::map<std::string, std::string> readTable(const std::string& path) {
     // or fill the start-up.
     std::string bytes, error;
     if (!tt::readSmallRegularFile(path, kLargestDisplayNames, bytes, error)) {
-        tt::warnOnce("language:names:" + path, "display names " + path + " not read: " + error);
+        tt::warnOnce("language:names:" + path, "language table " + path + " not read: " + error);
         return table;
     }
     std::istringstream in(bytes);
@@ -178,7 +197,7 @@ std::string choose(const std::string& option, const std::string& contentRoot, co
         if (first.empty()) first = codes.front();
         if (isEnglish(codes.back())) return {};
         for (const auto& code : codes)
-            if (isFolder(root + overlayFolder(code))) return code;
+            if (usableOverlay(root, code)) return code;
     }
     if (!first.empty())
         tt::log("language %s is not in the content pack; the game speaks English", first.c_str());
@@ -189,6 +208,7 @@ bool use(const std::string& code) {
     State& s = state();
     s.code.clear();
     s.names.clear();
+    tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     auto& files = tt::FileUtils::instance();
     files.setOverlay("");
     if (code.empty()) return true;
@@ -199,6 +219,16 @@ bool use(const std::string& code) {
     if (!isFolder(root + folder)) return false;
     s.code = code;
     s.names = readTable(root + folder + "/" + kDisplayNamesFile);
+    const auto settings = readTable(root + folder + "/" + kTextSettingsFile);
+    auto setting = [&](const char* key) {
+        auto hit = settings.find(key);
+        return hit == settings.end() ? std::string() : hit->second;
+    };
+    // Anything but a four-letter code is no script: Latin shaping, as without the file.
+    std::string script = setting("script");
+    if (script.size() != 4 || !allOf(script, std::isalpha)) script.clear();
+    tt::Label::setTextScript(script, setting("direction") == "rtl" ? tt::TextDirection::RightToLeft
+                                                                   : tt::TextDirection::LeftToRight);
     files.setOverlay(folder);
     return true;
 }
@@ -221,6 +251,7 @@ std::string capitalised(const std::string& text) { return mapFirst(text, false);
 
 void reset() {
     state() = State();
+    tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     tt::FileUtils::instance().setOverlay("");
 }
 

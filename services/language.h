@@ -56,5 +56,9 @@ void reset();
 
 // The table's file inside an overlay folder: "name<TAB>display" lines, # comments.
 extern const char* const kDisplayNamesFile;
+// The overlay's text settings, "key<TAB>value" lines: `script` (ISO 15924, as
+// the labels are shaped: "Deva", "Arab") and `direction` ("ltr", "rtl").
+// Without the file, or a key, labels are shaped as Latin, left to right.
+extern const char* const kTextSettingsFile;
 
 }  // namespace language

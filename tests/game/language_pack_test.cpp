@@ -8,15 +8,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "services/language.h"
 #include "services/ui_assets.h"
 #include "tt/json.h"
 #include "support/file_text.h"
@@ -88,9 +91,47 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
         }
         // Every overlay file replaces a file of the English pack, in the same folder.
         for (const auto& f : files)
-            if (f != "display_names.tsv")
+            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile)
                 EXPECT_TRUE(fs::is_regular_file(fs::path(kPack) / f)) << code << ": " << f << " has no English file";
     }
+}
+
+// The check names an overlay whose text settings would leave its labels unshaped:
+// one copy of the pack (hard links; each changed file is a new one) with a
+// different fault in each of three overlays, checked once.
+TEST(LanguagePack, TheCheckRefusesTextSettingsThatWouldLeaveLabelsUnshaped) {
+#ifdef TUMBLETOT_CONTENT_TOOL
+    const std::string tool = TUMBLETOT_CONTENT_TOOL;
+#else
+    const std::string tool;
+#endif
+    skipWithoutPack();
+    if (IsSkipped()) return;
+    const auto codes = overlayCodes();
+    if (tool.empty() || codes.size() < 3) GTEST_SKIP() << "needs the content tool and three overlays";
+    const fs::path copy = fs::temp_directory_path() / ("tumbletot-text-settings-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(kPack, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    const struct Case {
+        const char* settings;  // null: no file
+        const char* named;
+    } cases[] = {
+        {nullptr, "missing: language.tsv (belongs in lang/"},
+        {"script\tZzzz\ndirection\tltr\n", "language.tsv: script 'Zzzz' is not the colour names'"},
+        {"script\tLatn\ndirection\tsideways\n", "language.tsv: direction must be ltr or rtl, not 'sideways'"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const fs::path file = copy / "lang" / codes[i] / language::kTextSettingsFile;
+        fs::remove(file);
+        if (cases[i].settings) std::ofstream(file) << cases[i].settings;
+    }
+    const std::string out = (copy / "check.txt").string();
+    const int status = std::system(("'" + tool + "' check '" + copy.string() + "' > '" + out + "' 2>&1").c_str());
+    const std::string report = test_support::readFileBytes(out);
+    fs::remove_all(copy);
+    EXPECT_NE(status, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_NE(report.find(cases[i].named), std::string::npos) << report;
+    EXPECT_NE(report.find("missing: language.tsv (belongs in lang/" + codes[0] + ")"), std::string::npos) << report;
 }
 
 TEST(LanguagePack, EveryLanguagesPromptsDifferFromTheEnglishOnes) {

@@ -164,8 +164,20 @@ std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
             else if (key == "voice") info.voice = value;
             else if (key == "engine") info.engine = value;
             else if (key == "font") info.font = value;
-            else if (key == "sameasenglish") continue;  // for check_lang.sh only
-            else if (key == "firstday") {
+            else if (key == "script") {
+                // Four letters, as the text path passes them to the shaper.
+                const bool tag = value.size() == 4 && std::isupper(static_cast<unsigned char>(value[0])) &&
+                                 std::all_of(value.begin() + 1, value.end(),
+                                             [](unsigned char c) { return std::islower(c); });
+                if (!tag) throw std::runtime_error(where + ": script must be an ISO 15924 code such as Deva, not " + value);
+                info.script = value;
+            } else if (key == "direction") {
+                if (value != "ltr" && value != "rtl")
+                    throw std::runtime_error(where + ": direction must be ltr or rtl, not " + value);
+                info.direction = value;
+            } else if (key == "sameasenglish") {
+                continue;  // for check_lang.sh only
+            } else if (key == "firstday") {
                 info.firstDay = weekdayIndex(value);
                 if (info.firstDay < 0) throw std::runtime_error(where + ": firstday must be sun ... sat, not " + value);
             }

@@ -17,6 +17,8 @@
 #include "tools/content/content_data.h"
 #include "tools/content/pack_plan.h"
 #include "tools/content/svg_art.h"
+#include "services/language.h"
+#include "tt/log.h"
 
 namespace fs = std::filesystem;
 
@@ -294,6 +296,25 @@ CheckReport checkPack(const std::string& dir) {
         for (const auto& name : colours.names)
             if (!named.count(name))
                 report.broken.push_back(folder + "/" + kDisplayNamesFile + ": no name for the colour " + name);
+        // The labels are shaped in the overlay's script: the names' own, else they come out unformed.
+        ++report.checked;
+        const fs::path settings = overlay / language::kTextSettingsFile;
+        if (!fs::is_regular_file(settings)) {
+            report.missing.emplace_back(language::kTextSettingsFile, folder);
+            continue;
+        }
+        std::map<std::string, std::string> text;
+        for (const auto& row : readTsv(settings.string()))
+            if (row.size() == 2) text[row[0]] = row[1];
+        std::string shown;
+        for (const auto& row : readTsv(names.string()))
+            if (row.size() == 2) shown += row[1];
+        const std::string where = folder + "/" + language::kTextSettingsFile + ": ";
+        if (text["script"] != scriptOfText(shown))
+            report.broken.push_back(where + "script " + tt::quoteForMessage(text["script"]) + " is not the colour names' " +
+                                    scriptOfText(shown));
+        if (text["direction"] != "ltr" && text["direction"] != "rtl")
+            report.broken.push_back(where + "direction must be ltr or rtl, not " + tt::quoteForMessage(text["direction"]));
     }
     return report;
 }
