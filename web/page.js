@@ -197,10 +197,7 @@
         e.preventDefault();
     });
     canvas.addEventListener('pointermove', (e) => post(1, e));
-    canvas.addEventListener('pointerup', (e) => {
-        resumeSound();  // a touch activates the page only when it is lifted
-        post(2, e);
-    });
+    canvas.addEventListener('pointerup', (e) => post(2, e));
     canvas.addEventListener('pointercancel', (e) => post(3, e));
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     // The wheel and a touchpad scroll as a drag would; the page itself never scrolls.
