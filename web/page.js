@@ -425,6 +425,16 @@
     document.addEventListener('touchmove', (e) => {
         if (e.touches.length > 1 && e.cancelable) e.preventDefault();
     }, { passive: false });
+    // The wheel and a touchpad scroll as a drag would; the page itself never scrolls.
+    canvas.addEventListener('wheel', (e) => {
+        e.preventDefault();
+        if (!state.started || state.ended) return;
+        const box = canvas.getBoundingClientRect();
+        const sx = canvas.width / Math.max(1, box.width), sy = canvas.height / Math.max(1, box.height);
+        const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? box.height : 1;  // lines, pages
+        state.module._tt_web_wheel((e.clientX - box.left) * sx, (e.clientY - box.top) * sy,
+                                   e.deltaX * unit * sx, e.deltaY * unit * sy);
+    }, { passive: false });
 
     function back() {
         if (state.started && !state.ended) state.module._tt_web_back();

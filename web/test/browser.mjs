@@ -124,7 +124,9 @@ export async function launch(extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbletot-chromium-'));
     const args = ['--headless=new', '--enable-unsafe-swiftshader', '--disable-background-networking',
                   '--disable-component-update', '--disable-sync', '--no-first-run',
-                  '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, ...extraArgs];
+                  `--user-data-dir=${profile}`, ...extraArgs];
+    // Sound without a gesture, unless the caller sets a policy of its own.
+    if (!extraArgs.some((a) => a.startsWith('--autoplay-policy='))) args.push('--autoplay-policy=no-user-gesture-required');
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
                                              defaultViewport: null, userDataDir: profile });
@@ -137,10 +139,13 @@ export async function launch(extraArgs = []) {
 }
 
 // A page whose console lines are collected; trace lines parsed as they come.
-// `requests`, when given, receives the address of every request the page makes.
-export async function openGame(browser, url, { width = 768, height = 1024, touch = false, requests = null } = {}) {
+// `requests`, when given, receives the address of every request the page makes;
+// `scale` is the device's pixels per CSS pixel; `init` runs in the page before its scripts.
+export async function openGame(browser, url, { width = 768, height = 1024, touch = false, requests = null,
+                                               scale = 1, init = null } = {}) {
     const page = await browser.newPage();
-    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: scale });
+    if (init) await page.evaluateOnNewDocument(init);
     if (requests) page.on('request', (request) => requests.push(request.url()));
     const lines = [];
     const trace = [];
