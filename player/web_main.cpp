@@ -24,6 +24,7 @@
 #include "services/host_methods.h"
 #include "services/language.h"
 #include "tt/tt.h"
+#include "web/media.h"
 #include "web/web_frontend.h"
 #include "web/web_host.h"
 
@@ -38,6 +39,8 @@ struct Page {
 };
 
 Page* page = nullptr;
+// Files the game asked for that the page is still fetching.
+std::set<std::string> awaited;
 
 // How long the last frames' own work took (ms), for the frame benchmark.
 constexpr int kFrameTimes = 1024;
@@ -142,7 +145,14 @@ EMSCRIPTEN_KEEPALIVE const char* tt_web_choose_language(const char* wish) {
 }
 
 // Content files arrived: pictures asked for while missing are looked up again.
-EMSCRIPTEN_KEEPALIVE void tt_web_files_added() { tt::FileUtils::instance().noteFilesAdded(); }
+// Frames wait (a bounded time, media.js) while any file asked for is still on its way.
+EMSCRIPTEN_KEEPALIVE void tt_web_files_added() {
+    tt::FileUtils& files = tt::FileUtils::instance();
+    files.noteFilesAdded();
+    for (auto it = awaited.begin(); it != awaited.end();)
+        it = files.fullPathForFilename(*it).empty() ? std::next(it) : awaited.erase(it);
+    tt_media_await_files(awaited.empty() ? 0 : 1);
+}
 
 }  // extern "C"
 
@@ -185,10 +195,16 @@ int main(int argc, char** argv) {
     ::mkdir("/out", 0755);
     if (::chdir("/out") != 0) consoleLine("tumbletot: no folder for script files");
     // A file the game asks for that has not arrived yet is fetched next.
+    // The page answers whether it is on its way (else it is not in the site at all).
     tt::FileUtils::instance().setMissingListener([](const std::string& name) {
         static std::set<std::string> told;
         if (!told.insert(name).second) return;
-        EM_ASM({ if (Module.tumbletotMissing) Module.tumbletotMissing(UTF8ToString($0)); }, name.c_str());
+        const int coming = EM_ASM_INT({
+            return Module.tumbletotMissing && Module.tumbletotMissing(UTF8ToString($0)) ? 1 : 0;
+        }, name.c_str());
+        if (!coming) return;
+        awaited.insert(name);
+        tt_media_await_files(1);
     });
     if (!page->session->launch(error)) {
         consoleLine("tumbletot: " + error);

@@ -291,11 +291,13 @@
     // Packs in order; one holding a file the game has just asked for goes first.
     const queue = [];
     const packOf = new Map();  // bare file name -> its pack
+    // True while the file is still on its way.
     function ask(name) {
         const pack = packOf.get(name);
-        if (!pack || pack.state !== 'waiting') return;
+        if (!pack || pack.state === 'done') return false;
         const at = queue.indexOf(pack);
-        if (at > 0) { queue.splice(at, 1); queue.unshift(pack); }
+        if (pack.state === 'waiting' && at > 0) { queue.splice(at, 1); queue.unshift(pack); }
+        return true;
     }
     async function fetchPacks(concurrency, onEach) {
         async function worker() {

@@ -13,6 +13,7 @@ int tt_media_texture_text(int id, const char* fontPath, int pixels, const char* 
                           int largestSide, int* widthAndHeight, int outline, unsigned outlineRgba,
                           unsigned fillRgba, int rightToLeft);
 int tt_media_decoded();
+void tt_media_await_files(int waiting);
 int tt_media_submit(const void* vertices, int vertexCount, const unsigned short* indices, int indexCount,
                     const int* commands, int commandCount, int force);
 int tt_media_screenshot(const char* path);

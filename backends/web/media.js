@@ -13,8 +13,10 @@ mergeInto(LibraryManager.library, {
     $ttMedia__deps: ['$FS'],
     $ttMedia: {
         gl: null, program: null, vbuf: null, ibuf: null, white: null, scale: null,
-        textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null,
-        frames: { drawn: 0, held: 0, incomplete: 0 },
+        textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null, awaitSince: null,
+        // `recent`: [time, complete] of the last frames drawn (for the page-load benchmark);
+        // `lacking`: drawn while a file the scene asked for was still on its way.
+        frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, recent: [] },
         fonts: {}, fontCount: 0, text: null,
         audio: null, buffers: null, sounds: {},
 
@@ -332,9 +334,17 @@ mergeInto(LibraryManager.library, {
     // A whole frame that shows a picture still being decoded is held back (the
     // last frame stays on screen) for up to kHoldMs, so a new screen appears
     // with all its pictures; `force` draws it anyway. 1 when drawn, 0 when held.
+    // Files the running scene asked for are on their way (1) or all in (0):
+    // frames are held back meanwhile, up to kAwaitMs from the first such ask.
+    tt_media_await_files__deps: ['$ttMedia'],
+    tt_media_await_files: function (waiting) {
+        if (!waiting) ttMedia.awaitSince = null;
+        else if (ttMedia.awaitSince === null) ttMedia.awaitSince = performance.now();
+    },
+
     tt_media_submit__deps: ['$ttMedia'],
     tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount, force) {
-        const kHoldMs = 700;
+        const kHoldMs = 700, kAwaitMs = 3000;
         const gl = ttMedia.gl, frames = ttMedia.frames;
         const start = commands >> 2;
         if (commandCount && HEAP32[start] === 0) {
@@ -343,8 +353,14 @@ mergeInto(LibraryManager.library, {
                 const entry = HEAP32[at] === 1 && HEAP32[at + 1] ? ttMedia.textures[HEAP32[at + 1]] : null;
                 pending = !!entry && !entry.ready && !entry.failed;
             }
+            const now = performance.now();
+            // Only once something is on screen: the first frame never waits for later files.
+            const awaiting = ttMedia.awaitSince !== null && frames.drawn > 0;
+            if (awaiting && !force && now - ttMedia.awaitSince < kAwaitMs) {
+                frames.held++;
+                return 0;
+            }
             if (pending && !force) {
-                const now = performance.now();
                 if (ttMedia.holdSince === null) ttMedia.holdSince = now;
                 if (now - ttMedia.holdSince < kHoldMs) {
                     frames.held++;
@@ -354,6 +370,9 @@ mergeInto(LibraryManager.library, {
             ttMedia.holdSince = null;
             frames.drawn++;
             if (pending) frames.incomplete++;
+            if (awaiting) frames.lacking++;
+            frames.recent.push([now, !pending && !awaiting]);
+            if (frames.recent.length > 600) frames.recent.shift();
         }
         gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + vertexCount * 20), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);

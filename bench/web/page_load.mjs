@@ -1,6 +1,6 @@
 // Page load to the first drawn frame over a throttled connection, the bytes
-// fetched before it, and when the home menu is complete (shown, with every
-// file of its pack in place: the first screen's pictures are all drawn then):
+// fetched before it, and the home menu as drawn (its first frame, and its first
+// frame with every picture drawn: complete at first sight when these are one):
 // the built site served on 127.0.0.1, Debian's chromium with puppeteer's
 // network conditions, a fresh profile per run (no cache, no service worker
 // yet). Twice: with the site's compressed copies sent as a static host sends
@@ -48,6 +48,17 @@ async function load(url, conditions) {
         page.on('console', (m) => {
             if (!homeShown && m.text().startsWith('{"t":') && m.text().includes('"HomeLayer"')) homeShown = Date.now() - started;
         });
+        // The page's clock when the game enters the home menu (its trace line), to
+        // find the first frame drawn after it among the program's recent frames.
+        await page.evaluateOnNewDocument(() => {
+            const log = console.log;
+            console.log = (...args) => {
+                const line = String(args[0]);
+                if (window.homeEntered === undefined && line.startsWith('{"t":') && line.includes('"HomeLayer"'))
+                    window.homeEntered = performance.now();
+                return log.apply(console, args);
+            };
+        });
         await page.goto(url + 'index.html?sw=off&trace=console');
         // The page's mark, and the program's own count of frames drawn where it keeps one
         // (a frame may wait for its pictures' decoding).
@@ -62,7 +73,18 @@ async function load(url, conditions) {
         }, homeFiles), 'the home menu\'s files', 300);
         const filesIn = Date.now() - started;
         await until(() => homeShown, 'the home menu', 60);
-        return { time, files, homeShown, homeComplete: Math.max(filesIn, homeShown), completeAtFirstSight: filesIn <= homeShown };
+        // The home menu as drawn: its first frame, and its first frame with every
+        // picture decoded and no asked-for file still on its way.
+        const drawn = await until(() => page.evaluate(() => {
+            const frames = window.tumbletot.module.tumbletotFrames;
+            const after = (frames.recent || []).filter(([t]) => t >= window.homeEntered);
+            const complete = after.find(([, whole]) => whole);
+            if (!complete) return null;
+            const origin = performance.timeOrigin;
+            return { first: origin + after[0][0], complete: origin + complete[0], whole: after[0][1] };
+        }), 'the home menu drawn complete', 60);
+        return { time, files, homeShown, homeComplete: drawn.complete - started, firstHomeFrame: drawn.first - started,
+                 completeAtFirstSight: drawn.whole };
     } finally {
         await browser.close();
     }
@@ -81,19 +103,21 @@ for (const compressed of [true, false]) {
             continue;
         }
         seen.push(name);
-        const times = [], bytes = [], complete = [], firstSight = [];
+        const times = [], bytes = [], complete = [], shown = [], firstSight = [];
         let files;
         for (let run = 0; run < runs; run++) {
             const result = await load(server.url, conditions);
             times.push(result.time);
             bytes.push([...result.files.values()].reduce((a, b) => a + b, 0));
             complete.push(result.homeComplete);
+            shown.push(result.firstHomeFrame);
             firstSight.push(result.completeAtFirstSight);
             files = result.files;
         }
         const seconds = (list) => list.map((t) => (t / 1000).toFixed(2)).join(', ');
         console.log(`  ${name.padEnd(8)} load to first frame: median ${(median(times) / 1000).toFixed(2)} s ` +
                     `(runs ${seconds(times)}); bytes before it: ${kib(median(bytes))}`);
+        console.log(`           home menu first drawn: median ${(median(shown) / 1000).toFixed(2)} s (runs ${seconds(shown)})`);
         console.log(`           home menu complete: median ${(median(complete) / 1000).toFixed(2)} s (runs ${seconds(complete)}); ` +
                     `complete when first shown in ${firstSight.filter(Boolean).length} of ${runs} runs`);
         console.log(`           fetched before it: ${[...files].map(([f, n]) => `${f} ${kib(n)}`).join(', ')}`);
