@@ -15,6 +15,10 @@ const runs = Number(process.argv[2] || 3);
 const where = process.env.LIGHTHOUSE;
 if (!where) throw new Error('set LIGHTHOUSE to lighthouse@12\'s core/index.js (see the head of this file)');
 const { default: lighthouse } = await import(pathToFileURL(where).href);
+// LIGHTHOUSE_GPU=1: the compositor on SwiftShader's GL too, as a phone composites
+// on its GPU; without it chromium composites in software here and reads the
+// WebGL canvas back (glReadPixels) at every frame.
+const flags = process.env.LIGHTHOUSE_GPU ? ['--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-compositing'] : [];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const server = await serve(site, {}, { compressed: true, validators: true });
@@ -22,7 +26,7 @@ const scores = { performance: [], accessibility: [], 'best-practices': [] };
 const metrics = { 'total-blocking-time': [], interactive: [], 'largest-contentful-paint': [], 'first-contentful-paint': [] };
 let last;
 for (let run = 0; run < runs; run++) {
-    const browser = await launch(['--remote-debugging-port=0']);
+    const browser = await launch(['--remote-debugging-port=0', ...flags]);
     try {
         const port = Number(new URL(browser.wsEndpoint()).port);
         const result = await lighthouse(server.url + 'index.html', {
@@ -36,6 +40,7 @@ for (let run = 0; run < runs; run++) {
     }
 }
 await server.close();
+if (process.env.LIGHTHOUSE_REPORT) (await import('node:fs')).writeFileSync(process.env.LIGHTHOUSE_REPORT, JSON.stringify(last));
 for (const [k, list] of Object.entries(scores)) console.log(`${k.padEnd(15)} median ${median(list)} (runs ${list.join(', ')})`);
 for (const [k, list] of Object.entries(metrics))
     console.log(`${k.padEnd(25)} median ${Math.round(median(list))} ms (runs ${list.map(Math.round).join(', ')})`);

@@ -367,6 +367,51 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
+    // The home menu's pack held back until the game has entered the menu: the
+    // splash stays on screen until the pack is in and the menu appears whole,
+    // or, when the pack is later than the bound, the menu is drawn as it is.
+    for (const { late, whole } of [{ late: 1000, whole: true }, { late: 6000, whole: false }]) {
+        test(`the home menu's files ${late / 1000} s late: ${whole ? 'it first appears complete' : 'it appears without them after a few seconds'}`, async () => {
+            const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+            const held = manifest.packs[1].file;
+            let release;
+            const arrival = new Promise((r) => { release = r; });
+            const own = await serve(site, {}, { hold: (f) => (f === held ? arrival : null) });
+            const init = () => {
+                const log = console.log;
+                console.log = (...args) => {
+                    if (window.homeEntered === undefined && String(args[0]).includes('"HomeLayer"')) window.homeEntered = performance.now();
+                    return log.apply(console, args);
+                };
+            };
+            try {
+                const { page } = await homeMenu(own.url + 'index.html?trace=console&sw=off', { init });
+                const menuFrames = () => page.evaluate(() => window.tumbletot.module.tumbletotFrames.recent
+                    .filter(([t]) => t >= window.homeEntered));
+                if (whole) {
+                    await sleep(late);
+                    assert.deepEqual(await menuFrames(), [], 'no frame drawn while the menu\'s files are on their way');
+                    release();
+                    const drawn = await until(async () => { const f = await menuFrames(); return f.length ? f : null; },
+                                              'the home menu drawn', 10);
+                    assert.equal(drawn[0][1], true, 'the first frame of the home menu has all its pictures');
+                } else {
+                    const drawn = await until(async () => { const f = await menuFrames(); return f.length ? f : null; },
+                                              'the home menu drawn without its files', late / 1000);
+                    assert.equal(drawn[0][1], false, 'drawn while its files were still on their way');
+                    const frames = await page.evaluate(() => window.tumbletot.module.tumbletotFrames);
+                    assert.ok(frames.lacking > 0, JSON.stringify({ ...frames, recent: undefined }));
+                    release();
+                    await until(async () => (await menuFrames()).at(-1)[1], 'the home menu complete once its files came', 10);
+                }
+                await page.close();
+            } finally {
+                release();
+                await own.close();
+            }
+        });
+    }
+
     test('the home menu looks as the headless player draws it', async () => {
         const { page } = await homeMenu(server.url + 'index.html?trace=console&sw=off');
         await sleep(200);
