@@ -601,8 +601,10 @@ constexpr int kQuadPattern[6] = {0, 1, 2, 0, 2, 3};
 
 bool isQuadList(int vertexCount, const int* indices, int indexCount) {
     if (vertexCount % 4 != 0 || indexCount != vertexCount / 4 * 6) return false;
-    for (int i = 0; i < indexCount; ++i) {
-        if (indices[i] != i / 6 * 4 + kQuadPattern[i % 6]) return false;
+    // Quad by quad: no division per index (a batch of particles has thousands).
+    for (int base = 0; base < vertexCount; base += 4, indices += 6) {
+        for (int k = 0; k < 6; ++k)
+            if (indices[k] != base + kQuadPattern[k]) return false;
     }
     return true;
 }
