@@ -78,16 +78,18 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
         const auto files = overlayFiles(lang / code);
         // A script of its own may bring its label font; nothing else may differ.
         for (const auto& f : reference)
-            if (f != "fonts/Marker Felt.ttf")
+            if (f != "fonts/Marker Felt.ttf") {
                 EXPECT_TRUE(files.count(f)) << code << " lacks " << f << " (" << codes.front() << " has it)";
+            }
         for (const auto& f : files) {
             if (f == "fonts/Marker Felt.ttf") continue;
             EXPECT_TRUE(reference.count(f)) << code << " has " << f << " (" << codes.front() << " lacks it)";
         }
         // Every overlay file replaces a file of the English pack, in the same folder.
         for (const auto& f : files)
-            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile)
+            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile) {
                 EXPECT_TRUE(fs::is_regular_file(fs::path(kPack) / f)) << code << ": " << f << " has no English file";
+            }
     }
 }
 
@@ -292,9 +294,12 @@ TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
             else
                 EXPECT_TRUE(startsWith(path, prefix)) << screen << ": " << image->text << " from " << path;
         });
-        if (std::string(screen) != "quiz.json" && std::string(screen) != "colour.json")
+        if (std::string(screen) != "quiz.json" && std::string(screen) != "colour.json") {
             EXPECT_GT(wordedShown, 0) << screen;  // the home icons, the letter and info cards
-        if (english) EXPECT_EQ(fromOverlay, 0) << screen;
+        }
+        if (english) {
+            EXPECT_EQ(fromOverlay, 0) << screen;
+        }
     }
 
     // The colour label, on entry (in the scene's capitals) and on the next colour.
