@@ -3,6 +3,8 @@
 // degrees, sideways in the portrait design area.
 #pragma once
 
+#include <vector>
+
 #include "catalogue/theme_catalogue.h"
 #include "services/custom_menu_item_image.h"
 #include "tt/tt.h"
@@ -35,7 +37,9 @@ public:
     tt::Ptr<tt::Label> colorLabel;        // colours theme only
     int themeNumber = 0;
     bool isPlaying = false;
-    int currentIndex = 0;
+    int currentIndex = 0;  // the place in the show (1..itemCount()), not the item's number
+    // The item at a place of the show: the week from the language's first day.
+    int itemAt(int place) const;
 
 private:
     bool isColour() const { return theme_->presentation == catalogue::Presentation::Colour; }
@@ -44,4 +48,5 @@ private:
     void togglePause();
 
     const catalogue::Theme* theme_ = nullptr;
+    std::vector<int> order_;
 };

@@ -14,12 +14,14 @@
 namespace language {
 
 const char* const kDisplayNamesFile = "display_names.tsv";
+const char* const kWeekFile = "week.tsv";
 
 namespace {
 
 struct State {
     std::string code;
     std::map<std::string, std::string> names;
+    int firstWeekday = 0;
 };
 
 State& state() {
@@ -98,7 +100,7 @@ std::string mapFirst(const std::string& text, bool all) {
 // A table of some dozens of short names; anything larger is not one.
 constexpr size_t kLargestDisplayNames = tt::limits::kDisplayNamesFileBytes;
 
-std::map<std::string, std::string> readTable(const std::string& path) {
+std::map<std::string, std::string> readTable(const std::string& path, const char* what) {
     std::map<std::string, std::string> table;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return table;  // no table: the catalogue's names
@@ -106,7 +108,7 @@ std::map<std::string, std::string> readTable(const std::string& path) {
     // or fill the start-up.
     std::string bytes, error;
     if (!tt::readSmallRegularFile(path, kLargestDisplayNames, bytes, error)) {
-        tt::warnOnce("language:names:" + path, "display names " + path + " not read: " + error);
+        tt::warnOnce(std::string("language:") + what + ":" + path, std::string(what) + " " + path + " not read: " + error);
         return table;
     }
     std::istringstream in(bytes);
@@ -119,6 +121,17 @@ std::map<std::string, std::string> readTable(const std::string& path) {
         table[line.substr(0, tab)] = line.substr(tab + 1);
     }
     return table;
+}
+
+// "sun" .. "sat" as 0 .. 6; an unknown value counts as Sunday, with one warning.
+int weekdayOf(const std::map<std::string, std::string>& week, const std::string& path) {
+    auto hit = week.find("firstday");
+    if (hit == week.end()) return 0;
+    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    for (int d = 0; d < 7; ++d)
+        if (hit->second == kDays[d]) return d;
+    tt::warnOnce("language:week:" + path, path + ": firstday " + hit->second + " is not sun .. sat; the week starts on Sunday");
+    return 0;
 }
 
 bool isEnglish(const std::string& code) { return code == "en" || code.rfind("en-", 0) == 0; }
@@ -189,6 +202,7 @@ bool use(const std::string& code) {
     State& s = state();
     s.code.clear();
     s.names.clear();
+    s.firstWeekday = 0;
     auto& files = tt::FileUtils::instance();
     files.setOverlay("");
     if (code.empty()) return true;
@@ -198,12 +212,16 @@ bool use(const std::string& code) {
     const std::string folder = overlayFolder(code);
     if (!isFolder(root + folder)) return false;
     s.code = code;
-    s.names = readTable(root + folder + "/" + kDisplayNamesFile);
+    s.names = readTable(root + folder + "/" + kDisplayNamesFile, "display names");
+    const std::string week = root + folder + "/" + kWeekFile;
+    s.firstWeekday = weekdayOf(readTable(week, "week"), week);
     files.setOverlay(folder);
     return true;
 }
 
 const std::string& current() { return state().code; }
+
+int firstWeekday() { return state().firstWeekday; }
 
 std::string displayed(const std::string& catalogueName, const std::string& shown) {
     const auto& names = state().names;

@@ -51,10 +51,16 @@ std::string displayed(const std::string& catalogueName, const std::string& shown
 std::string upperCase(const std::string& text);
 std::string capitalised(const std::string& text);
 
+// The week's first day in the running language: 0 Sunday (English, and any
+// overlay without a readable week file), 1 Monday .. 6 Saturday.
+int firstWeekday();
+
 // Back to English, no table (tests, new runs).
 void reset();
 
 // The table's file inside an overlay folder: "name<TAB>display" lines, # comments.
 extern const char* const kDisplayNamesFile;
+// The week's file inside an overlay folder: a "firstday<TAB>mon" line (sun .. sat).
+extern const char* const kWeekFile;
 
 }  // namespace language

@@ -88,7 +88,7 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
         }
         // Every overlay file replaces a file of the English pack, in the same folder.
         for (const auto& f : files)
-            if (f != "display_names.tsv")
+            if (f != "display_names.tsv" && f != "week.tsv")
                 EXPECT_TRUE(fs::is_regular_file(fs::path(kPack) / f)) << code << ": " << f << " has no English file";
     }
 }
@@ -150,6 +150,12 @@ TEST(LanguagePack, DayCardsCountTheWeekFromTheLanguagesFirstDay) {
         const std::string code = c.code;
         if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
         const std::string folder = code.empty() ? "img/days" : "lang/" + code + "/img/days";
+        // The game orders the days theme from the same day, read from the overlay.
+        static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+        if (!code.empty())
+            EXPECT_EQ(tsvRows(fs::path(kPack) / "lang" / code / "week.tsv"),
+                      (std::vector<std::vector<std::string>>{{"firstday", kDays[c.firstDay - 1]}}))
+                << code;
         for (int day = 1; day <= 7; ++day) {
             const int place = (day - c.firstDay + 7) % 7 + 1;
             EXPECT_EQ(placeOf(folder, day), "day " + std::to_string(place) + " of 7") << folder << " day " << day;

@@ -17,6 +17,7 @@
 #include "tools/content/content_data.h"
 #include "tools/content/pack_plan.h"
 #include "tools/content/svg_art.h"
+#include "services/language.h"
 
 namespace fs = std::filesystem;
 
@@ -261,6 +262,18 @@ CheckReport checkPack(const std::string& dir) {
             }
             const std::string problem = decodeProblem(path.string(), f.kind, decoders);
             if (!problem.empty()) report.broken.push_back(fs::relative(path, root).string() + ": " + problem);
+        }
+        // The week's first day, which orders the days theme.
+        ++report.checked;
+        const fs::path week = overlay / language::kWeekFile;
+        if (!fs::is_regular_file(week)) {
+            report.missing.emplace_back(language::kWeekFile, folder);
+        } else {
+            int firstDay = -1;
+            for (const auto& row : readTsv(week.string()))
+                if (row.size() == 2 && row[0] == "firstday") firstDay = weekdayIndex(row[1]);
+            if (firstDay < 0)
+                report.broken.push_back(folder + "/" + language::kWeekFile + ": no firstday sun .. sat");
         }
         ++report.checked;
         const fs::path names = overlay / kDisplayNamesFile;

@@ -213,6 +213,7 @@ std::vector<Job> Planner::plan() const {
         jobs.push_back(std::move(job));
     }
     if (language_) jobs.push_back(displayNames());
+    if (language_) jobs.push_back(week());
     return jobs;
 }
 
@@ -234,6 +235,24 @@ Job Planner::displayNames() const {
     job.source = "content-src/lang/" + language_->code + "/items.tsv";
     job.licence = kOwnLicence;
     job.how = "the colours' captions, keyed by the catalogue's names";
+    return job;
+}
+
+// The week's first day, which the game reads to order the days theme.
+Job Planner::week() const {
+    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    const std::string table = "# the week's first day in " + language_->name + "\nfirstday\t" +
+                              kDays[language_->firstDay % 7] + "\n";
+    Job job;
+    job.required = content::RequiredFile{language::kWeekFile, content::Kind::Font,
+                                         language::overlayFolder(language_->code), "week", 10, 0, "",
+                                         "the week's first day"};
+    job.relativePath = language::overlayFolder(language_->code) + "/" + language::kWeekFile;
+    job.inputs[language::kWeekFile] = table;
+    job.result = language::kWeekFile;
+    job.source = "content-src/lang/" + language_->code + "/language.tsv";
+    job.licence = kOwnLicence;
+    job.how = "the language's firstday";
     return job;
 }
 

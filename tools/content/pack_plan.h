@@ -104,6 +104,7 @@ private:
         return data_.phrase(key, english);
     }
     Job displayNames() const;
+    Job week() const;
     std::string artSource(const Art& art) const;
 
     Sources sources_;
