@@ -1,53 +1,28 @@
 #include "web/web_frontend.h"
 
 #include "tt/input.h"
-#include "tt/presentation.h"
 #include "tt/services.h"
 
-#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#endif
 
 namespace tt_web {
 
 // --- Opening -----------------------------------------------------------------------------
 
 WebFrontend::WebFrontend() {
-    // Keys are the page's (Escape is Back; the parental gate has a text field).
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error_ = std::string("cannot start SDL's video: ") + SDL_GetError();
+    auto device = std::make_unique<CanvasRenderDevice>();
+    if (!device->valid()) {
+        error_ = "cannot draw on the canvas (no WebGL)";
         return;
     }
-    // Resizable with the page's CSS giving the size: SDL keeps the canvas's
-    // pixel size at its CSS size times the device pixel ratio.
-    window_ = SDL_CreateWindow("Tumbletot", 0, 0, tt::kDesignWidth, tt::kDesignHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-        error_ = std::string("cannot use the canvas: ") + SDL_GetError();
-        return;
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        error_ = std::string("cannot draw on the canvas: ") + SDL_GetError();
-        return;
-    }
-    device_ = std::make_unique<tt_sdl::SdlRenderDevice>(renderer_);
+    device_ = std::move(device);
     device_->setRedraw([] { tt::Director::getInstance()->drawScene(); });
-    audio_ = std::make_unique<tt_sdl::MixerAudioBackend>();
+    audio_ = std::make_unique<WebAudioBackend>();
 }
 
-WebFrontend::~WebFrontend() {
-    audio_.reset();
-    device_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-}
+WebFrontend::~WebFrontend() = default;
 
 tt::Ptr<tt::View> WebFrontend::createView(const std::string& title) {
-    SDL_SetWindowTitle(window_, title.c_str());
     view_ = tt::make<tt::View>(title, tt::Size(static_cast<float>(device_->targetWidth()),
                                                static_cast<float>(device_->targetHeight())));
     refreshFrameSize();
@@ -58,6 +33,7 @@ void WebFrontend::refreshFrameSize() {
     tt::View* current = tt::Director::getInstance()->getView();
     if (!current) current = view_.get();
     if (!current) return;
+    device_->refreshSize();
     const tt::Size pixels(static_cast<float>(device_->targetWidth()),
                           static_cast<float>(device_->targetHeight()));
     if (pixels.width > 0 && pixels.height > 0 && !(current->getFrameSize() == pixels)) {
@@ -76,11 +52,9 @@ tt::Vec2 WebFrontend::toDesign(float x, float y) const {
 
 bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
     refreshFrameSize();
-    // SDL's own view of the canvas (mouse, touch, window) is not used: the page
-    // reports input itself, so drop what SDL collected.
-    SDL_Event ignored;
-    while (SDL_PollEvent(&ignored)) {
-    }
+    // Pictures the browser has decoded since the last frame are drawn now; a
+    // frame held back for them is tried again.
+    if (device_->decodedSinceAsked() || device_->frameHeld()) tt::Director::getInstance()->setNeedsDrawing();
     std::vector<PageEvent> pending;
     pending.swap(queue_);
     std::vector<PageEvent> events;
@@ -113,24 +87,16 @@ bool WebFrontend::pollEvents(tt_frontend::EventSink& sink) {
             }
         }
     }
-    audio_->update();
     return true;
 }
 
 // --- Frames ------------------------------------------------------------------------------
 
-void WebFrontend::present() {
-    SDL_RenderPresent(renderer_);
-    device_->setFrameKept(false);
-}
+// The browser shows what was drawn when the frame's callback returns.
+void WebFrontend::present() {}
 
 double WebFrontend::secondsNow() {
-#ifdef __EMSCRIPTEN__
     return emscripten_get_now() / 1000.0;
-#else
-    return static_cast<double>(SDL_GetPerformanceCounter()) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
-#endif
 }
 
 }  // namespace tt_web

@@ -1,22 +1,20 @@
-// The browser page: the canvas as the drawing target (SDL's WebGL renderer),
-// SDL_mixer on the page's audio context as the sound device, and the page's
-// input and lifecycle events, which the page's script hands over through the
-// queue below and pollEvents() delivers in design units.
+// The browser page: the canvas as the drawing target (WebGL), Web Audio as the
+// sound device (both in media.js, no SDL), and the page's input and lifecycle
+// events, which the page's script hands over through the queue below and
+// pollEvents() delivers in design units.
 //
-//   Opening   the window on the canvas, sized by the page's CSS
+//   Opening   WebGL on the canvas, sized by the page's CSS
 //   Events    one finger from pointer events, the wheel, Back, tab hidden/shown
 //   Frames    presenting; the canvas's pixel size follows its CSS size
 #pragma once
-
-#include <SDL.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "sdl/mixer_audio_backend.h"
-#include "sdl/render_device.h"
+#include "web/canvas_render_device.h"
+#include "web/web_audio_backend.h"
 #include "web/finger_filter.h"
 
 namespace tt_web {
@@ -47,10 +45,8 @@ private:
     tt::Vec2 toDesign(float x, float y) const;
 
     std::string error_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<tt_sdl::SdlRenderDevice> device_;
-    std::unique_ptr<tt_sdl::MixerAudioBackend> audio_;
+    std::unique_ptr<CanvasRenderDevice> device_;
+    std::unique_ptr<WebAudioBackend> audio_;
     tt::Ptr<tt::View> view_;
     std::vector<PageEvent> queue_;
     FingerFilter fingers_;

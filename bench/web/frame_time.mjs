@@ -2,7 +2,8 @@
 // chromium: the time spent in the page's frame callback (input, engine ticks,
 // drawing through WebGL calls), read from the page after a few seconds. WebGL
 // here is SwiftShader (software): the browser's own compositing and
-// rasterising are not in this figure.
+// rasterising are not in this figure. The page's clock counts in steps of
+// 0.1 ms, so the mean says more than the median.
 //
 //   node bench/web/frame_time.mjs [SECONDS]     (after bash scripts/web.sh)
 import path from 'node:path';
@@ -29,6 +30,6 @@ const sample = times.slice(-Math.min(times.length, Math.max(1, times.length - be
 const sorted = [...sample].sort((a, b) => a - b);
 const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 console.log(`home menu, ${sample.length} frames over ${seconds} s: the game's work per frame ` +
-            `median ${at(0.5).toFixed(2)} ms, 90th percentile ${at(0.9).toFixed(2)} ms, max ${sorted.at(-1).toFixed(2)} ms`);
+            `median ${at(0.5).toFixed(2)} ms, mean ${(sample.reduce((a, b) => a + b, 0) / sample.length).toFixed(3)} ms, 90th percentile ${at(0.9).toFixed(2)} ms, max ${sorted.at(-1).toFixed(2)} ms`);
 await browser.close();
 await server.close();

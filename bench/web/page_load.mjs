@@ -37,7 +37,10 @@ async function load(url, conditions) {
         });
         const started = Date.now();
         await page.goto(url + 'index.html?sw=off');
-        await until(() => page.evaluate(() => window.tumbletot.firstFrame), 'the first frame', 120);
+        // The page's mark, and the program's own count of frames drawn where it keeps one
+        // (a frame may wait for its pictures' decoding).
+        await until(() => page.evaluate(() => window.tumbletot.firstFrame &&
+            !(window.tumbletot.module?.tumbletotFrames?.drawn === 0)), 'the first frame', 120);
         const time = Date.now() - started;
         counting = false;
         return { time, files };

@@ -19,6 +19,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { launch, openGame, serve, until } from './browser.mjs';
+import { colourScript, labels, pageFile } from './labels.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.TUMBLETOT_SITE || path.join(root, 'build-web/site');
@@ -82,10 +83,11 @@ const lastScene = (trace) => scenes(trace).at(-1);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let server, browser, layout;
+const kColours = 16;  // the colours scene's names
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: run bash scripts/web.sh`);
-    server = await serve(site);
+    server = await serve(site, { 'colours.txt': colourScript(kColours) });
     browser = await launch();
     const home = native('home', 'wait 3.5\ndump home.json\nscreenshot home.png\n' +
                                 'tap 614.4 972.8\nwait 1\ndump popup.json\n');
@@ -189,6 +191,75 @@ describe('the page in a browser', () => {
         await until(() => lastScene(trace) === 'WelcomeSceen', 'the welcome scene');
         await page.close();
     });
+
+    test('sounds are heard through Web Audio, and none is rendered while the page is hidden', async () => {
+        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        // What reaches the speakers, watched through an analyser on the sounds' common output.
+        await page.evaluate(() => {
+            const { context, output } = window.tumbletot.module.tumbletotAudio;
+            const analyser = context.createAnalyser();
+            analyser.fftSize = 2048;
+            output.connect(analyser);
+            const samples = new Float32Array(analyser.fftSize);
+            window.loudness = () => {
+                analyser.getFloatTimeDomainData(samples);
+                return samples.reduce((m, s) => Math.max(m, Math.abs(s)), 0);
+            };
+        });
+        const heard = () => page.evaluate(() => window.loudness() > 0.01);
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+        await until(() => sounds(trace).includes('a.mp3'), 'the first letter spoken');
+        await until(heard, 'the letter (or the music) heard', 10);
+        assert.equal(await page.evaluate(() => window.tumbletot.module.tumbletotAudio.context.state), 'running');
+
+        // The browser says the page is hidden: the context stops, so nothing is
+        // rendered (its clock stands still; an analyser would keep its last samples).
+        const setHidden = (hidden) => page.evaluate((h) => {
+            Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+            Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+            document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+        await setHidden(true);
+        await until(() => page.evaluate(() => window.tumbletot.module.tumbletotAudio.context.state === 'suspended'),
+                    'the audio context suspended', 5);
+        const clock = () => page.evaluate(() => window.tumbletot.module.tumbletotAudio.context.currentTime);
+        const stopped = await clock();
+        await sleep(400);
+        assert.equal(await clock(), stopped, 'no sound is rendered while hidden');
+        await setHidden(false);
+        await until(() => page.evaluate(() => window.tumbletot.module.tumbletotAudio.context.state === 'running'),
+                    'the audio context running again', 5);
+        await until(heard, 'the music again after the page is shown', 10);
+        await page.close();
+    });
+
+    // The browser draws text with its own font engine from the pack's fonts; a
+    // label must be as large as the native player's (SDL_ttf), or layouts move.
+    // SDL_ttf places each glyph on a whole pixel and the browser does not, so a
+    // wide name may differ by a few pixels (4 at most measured here); a wrong
+    // font, fallback glyphs or wrong metrics differ by tens of pixels.
+    for (const lang of ['', 'es']) {
+        test(`every colour name${lang ? ' in ' + lang : ''} has the native player's size, within 5 px`, async () => {
+            const dir = native('colours-' + (lang || 'en'), colourScript(kColours), lang ? ['--language', lang] : []);
+            const { page } = await openGame(browser, server.url + `index.html?sw=off&script=colours.txt${lang ? '&lang=' + lang : ''}`);
+            await until(() => page.evaluate(() => window.tumbletot.scriptResult != null), 'the script', 90);
+            assert.equal(await page.evaluate(() => window.tumbletot.scriptResult), 0, 'the script ran in the page');
+            const names = new Set();
+            for (let i = 0; i < kColours; ++i) {
+                const own = labels(JSON.parse(fs.readFileSync(path.join(dir, `c${i}.json`), 'utf8')));
+                const web = labels(JSON.parse(await pageFile(page, `c${i}.json`)));
+                assert.equal(web.length, own.length, `labels of colour ${i}`);
+                for (let k = 0; k < own.length; ++k) {
+                    assert.equal(web[k].text, own[k].text);
+                    names.add(own[k].text);
+                    assert.ok(Math.abs(web[k].w - own[k].w) <= 5 && Math.abs(web[k].h - own[k].h) <= 1,
+                              `"${own[k].text}": ${web[k].w}x${web[k].h} in the page, ${own[k].w}x${own[k].h} natively`);
+                }
+            }
+            assert.equal(names.size, kColours, 'each dump showed another colour');
+            await page.close();
+        });
+    }
 
     // Taps the quiz's choices in turn until one is praised; then the next question comes.
     async function answerUntilPraised(page, trace) {
@@ -304,6 +375,11 @@ describe('the page in a browser', () => {
         // Particles drift differently; everything else must match closely.
         const share = differingShare(shot, layout.homeShot);
         assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the picture differs from the headless one`);
+        // The browser decodes pictures while the game goes on; no frame of the
+        // splash or the menu was shown with one of its pictures still missing.
+        const frames = await page.evaluate(() => ({ ...window.tumbletot.module.tumbletotFrames }));
+        assert.ok(frames.drawn > 0, 'frames were drawn');
+        assert.equal(frames.incomplete, 0, `frames shown before their pictures were decoded: ${JSON.stringify(frames)}`);
         await page.close();
     });
 
