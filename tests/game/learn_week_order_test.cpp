@@ -23,6 +23,7 @@ struct WeekCase {
     const char* code;   // "" = English, no overlay
     const char* week;   // the overlay's week file; null = none written
     std::vector<std::string> order;  // the days as presented
+    bool warns = false;              // the week file is refused with a log line
 };
 
 void PrintTo(const WeekCase& c, std::ostream* os) { *os << c.name; }
@@ -62,9 +63,12 @@ protected:
             touchContent(folder + "/sound/days/sun.mp3");  // an overlay is a folder of the pack
             if (c.week) writeContent(folder + "/" + language::kWeekFile, c.week);
         }
+        tt::resetWarnings();
+        tt::setWarningListener([this](const std::string&, const std::string& message) { warnings.push_back(message); });
         ASSERT_TRUE(language::use(c.code));
     }
     void TearDown() override {
+        tt::setWarningListener(nullptr);
         language::reset();
         SceneFixture::TearDown();
     }
@@ -114,6 +118,7 @@ protected:
         }
         return "(nothing spoken)";
     }
+    std::vector<std::string> warnings;
     static const std::vector<std::string>& days() { return catalogue::theme(kDaysTheme).names; }
 };
 
@@ -162,6 +167,10 @@ TEST_P(WeekOrder, TheSlideShowStartsFromTheFirstWeekday) {
         shown.push_back(spoken());
     }
     EXPECT_EQ(shown, order);
+    const bool warned = std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
+        return line.find("week.tsv: firstday monday is not sun .. sat") != std::string::npos;
+    });
+    EXPECT_EQ(warned, GetParam().warns);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         WeekCase{"ArabicStartsOnSaturday", "ar", "# the week\nfirstday\tsat\n",
                  {"sat", "sun", "mon", "tue", "wed", "thu", "fri"}},
         WeekCase{"NoWeekFileIsSunday", "hi", nullptr, {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}},
-        WeekCase{"MisspeltDayIsSunday", "fr", "firstday\tmonday\n", {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}}),
+        WeekCase{"MisspeltDayIsSunday", "fr", "firstday\tmonday\n", {"sun", "mon", "tue", "wed", "thu", "fri", "sat"},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
