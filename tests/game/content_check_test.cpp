@@ -197,6 +197,32 @@ TEST_F(FixturePack, EachDamagedOrMissingFileIsNamed) {
     EXPECT_EQ(check().status, 0);
 }
 
+// Each overlay says which day its week starts on; the game orders the days theme by it.
+TEST_F(FixturePack, AnOverlaysWeekFileIsRequiredAndChecked) {
+    const struct Case {
+        const char* what;
+        const char* week;    // null: no file
+        const char* expect;  // null: no line about it
+    } cases[] = {
+        {"no week file", nullptr, "missing: week.tsv (belongs in lang/xx)"},
+        {"a misspelt day", "firstday\tmonday\n", "broken: lang/xx/week.tsv: no firstday sun .. sat"},
+        {"no firstday row", "# nothing\n", "broken: lang/xx/week.tsv: no firstday sun .. sat"},
+        {"Saturday", "# the week\nfirstday\tsat\n", nullptr},
+    };
+    fs::create_directories(root_ / "lang/xx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root_ / "lang/xx/week.tsv");
+        if (c.week) writeAll(root_ / "lang/xx/week.tsv", c.week);
+        const ToolRun r = check();
+        EXPECT_NE(r.status, 0) << r.output;  // the overlay lacks its worded files either way
+        if (c.expect)
+            EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
+        else
+            EXPECT_EQ(r.output.find("week.tsv"), std::string::npos) << r.output;
+    }
+}
+
 // The game looks a bare name up in the 29 folders, then the root: any of them will do.
 TEST_F(FixturePack, FileElsewhereOnTheSearchPathCounts) {
     struct Case {
