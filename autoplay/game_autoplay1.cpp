@@ -1,6 +1,7 @@
 #include "autoplay/game_autoplay1.h"
 
 #include "catalogue/item_colour.h"
+#include "services/colour_label.h"
 #include "services/common.h"
 #include "services/language.h"
 #include "services/navigation.h"
@@ -69,6 +70,7 @@ void GameAutoplay1::initComponents() {
     pictureButton = CustomMenuItemImage::create("", "", this, &GameAutoplay1::themeClick);
     colorLabel = tt::Label::createWithTTF(language::displayed(theme_->nameOf(1), "Red"), catalogue::kFont, 45,
                                           tt::Size(0, 0), tt::TextHAlignment::LEFT, tt::TextVAlignment::TOP);
+    services::ringColourLabel(*colorLabel, 45);
     colorLabel->setColor(tt::Color3B(255, 0, 0));
     colorLabel->setPosition(0.2f * win.width, 0.5f * win.height);
     colorLabel->setRotation(kTurned);

@@ -45,7 +45,8 @@ public:
 class NullDevice : public RenderDevice {
 public:
     std::shared_ptr<Texture> loadImage(const std::string&) override { return std::make_shared<NullTexture>(); }
-    std::shared_ptr<Texture> renderText(const std::string&, float, const std::string&, int) override {
+    std::shared_ptr<Texture> renderText(const std::string&, float, const std::string&, int,
+                                        const TextStyle&) override {
         return nullptr;
     }
     int targetWidth() const override { return tt::kDesignWidth; }

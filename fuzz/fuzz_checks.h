@@ -386,6 +386,13 @@ inline std::string imageFont(const uint8_t* data, size_t size) {
     if (!failure.empty()) return "text: " + failure;
     failure = draw(device.renderText(path, 9, "one two three four", 30));
     if (!failure.empty()) return "wrapped text: " + failure;
+    // Shaped in a joining script, right to left, with the outline's stroker.
+    tt::TextStyle style;
+    style.script = "Arab";
+    style.direction = tt::TextDirection::RightToLeft;
+    style.outline = 2;
+    failure = draw(device.renderText(path, 12, "\u0623\u062D\u0645\u0631 Ab", 0, style));
+    if (!failure.empty()) return "shaped outlined text: " + failure;
     return {};
 }
 

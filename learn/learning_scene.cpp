@@ -4,6 +4,7 @@
 
 #include "catalogue/item_colour.h"
 #include "catalogue/thumbnail_layout.h"
+#include "services/colour_label.h"
 #include "services/common.h"
 #include "services/effects_button.h"
 #include "services/language.h"
@@ -65,8 +66,10 @@ void LearningScene::initComponents() {
     previousButton = CustomMenuItemImage::create(ui::kPrevious, ui::kPrevious, this, &LearningScene::preCall);
     picturePanel = tt::LayerColor::create(tt::Color4B(255, 176, 176, 0));
 
-    if (isColour())
+    if (isColour()) {
         colorLabel = tt::Label::createWithTTF(language::displayed(theme_.nameOf(1), "RED"), catalogue::kFont, 80);
+        services::ringColourLabel(*colorLabel, 80);
+    }
 
     nextButton->setDisabledImage(tt::Sprite::create(ui::kNextDisabled));
     previousButton->setDisabledImage(tt::Sprite::create(ui::kPreviousDisabled));

@@ -2,7 +2,7 @@
 //
 //   tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]
 //             [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]
-//             [--host desktop|jvm]
+//             [--host desktop|jvm] [--language CODE]
 //
 // Exit codes: 0 the run ended normally; 1 a command, the frontend or the JVM
 // host failed; 2 bad options or a bad script (nothing has run).
@@ -46,11 +46,6 @@ bool readScript(const std::string& path, std::string& text, std::string& error) 
     return true;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +59,7 @@ int main(int argc, char** argv) {
             return 2;
         case player::ParseResult::Run: break;
     }
-    if (!isFolder(options.contentDir)) {
+    if (!tt::isFolder(options.contentDir)) {
         std::cerr << "tumbletot: the content folder " << options.contentDir << " is not a folder ("
                   << player::describePath(options.contentDir) << ")\n";
         return 2;

@@ -12,7 +12,7 @@ packages=(
   espeak-ng lame sox libsox-fmt-mp3 librsvg2-bin imagemagick python3-fonttools
   libespeak-ng-dev libmp3lame-dev librsvg2-dev
   festival festvox-us-slt-hts pocketsphinx pocketsphinx-en-us
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core libharfbuzz-bin
   dpkg-dev lintian desktop-file-utils appstream
   nodejs npm
 )

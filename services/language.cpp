@@ -3,18 +3,22 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tt/json.h"
 #include "tt/limits.h"
+#include "tt/node.h"
 #include "tt/services.h"
+#include "tt/tsv.h"
 
 namespace language {
 
 const char* const kDisplayNamesFile = "display_names.tsv";
-const char* const kWeekFile = "week.tsv";
+const char* const kTextSettingsFile = "language.tsv";
 
 namespace {
 
@@ -29,9 +33,19 @@ State& state() {
     return s;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// An overlay that is there but cannot be used (a link loop, a dangling link, a
+// file in its place) is said once; the game then plays in English.
+bool usableOverlay(const std::string& root, const std::string& code) {
+    const std::string folder = root + overlayFolder(code);
+    if (tt::isFolder(folder)) return true;
+    struct stat entry;
+    if (::lstat(folder.c_str(), &entry) != 0) return false;  // simply not in the pack
+    struct stat target;
+    const bool reached = ::stat(folder.c_str(), &target) == 0;
+    const std::string why = reached ? std::string("not a folder") : std::strerror(errno);
+    tt::warnOnce("language:overlay:" + code, "language overlay " + tt::quoteForMessage(overlayFolder(code)) +
+                                                 " cannot be used (" + why + "); the game speaks English");
+    return false;
 }
 
 bool allOf(const std::string& s, int (*test)(int)) {
@@ -50,24 +64,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-// One UTF-8 sequence at `at` (advanced past it); invalid bytes come back as
-// themselves with a code of -1, so they pass through unchanged.
-long decode(const std::string& s, size_t& at, size_t& length) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(at);
-    length = 1;
-    if (c < 0x80) return c;
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + extra >= s.size()) return -1;
-    long code = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((b(at + i) & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (b(at + i) & 0x3F);
-    }
-    length = static_cast<size_t>(extra) + 1;
-    return code;
-}
-
 long upperOf(long c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
@@ -84,14 +80,14 @@ std::string mapFirst(const std::string& text, bool all) {
     size_t at = 0;
     bool first = true;
     while (at < text.size()) {
-        size_t length = 1;
-        long code = decode(text, at, length);
-        if (code < 0) {
-            out += text[at];
+        const size_t start = at;
+        char32_t code = 0;
+        if (tt::decodeUtf8(text, at, code)) {
+            const long mapped = all || first ? upperOf(static_cast<long>(code)) : static_cast<long>(code);
+            tt::appendUtf8(out, static_cast<char32_t>(mapped));
         } else {
-            tt::appendUtf8(out, static_cast<char32_t>(all || first ? upperOf(code) : code));
+            out.append(text, start, at - start);  // ill-formed bytes pass through unchanged
         }
-        at += length;
         first = false;
     }
     return out;
@@ -100,7 +96,7 @@ std::string mapFirst(const std::string& text, bool all) {
 // A table of some dozens of short names; anything larger is not one.
 constexpr size_t kLargestDisplayNames = tt::limits::kDisplayNamesFileBytes;
 
-std::map<std::string, std::string> readTable(const std::string& path, const char* what) {
+std::map<std::string, std::string> readTable(const std::string& path) {
     std::map<std::string, std::string> table;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return table;  // no table: the catalogue's names
@@ -108,25 +104,22 @@ std::map<std::string, std::string> readTable(const std::string& path, const char
     // or fill the start-up.
     std::string bytes, error;
     if (!tt::readSmallRegularFile(path, kLargestDisplayNames, bytes, error)) {
-        tt::warnOnce(std::string("language:") + what + ":" + path, std::string(what) + " " + path + " not read: " + error);
+        tt::warnOnce("language:names:" + path, "language table " + path + " not read: " + error);
         return table;
     }
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        table[line.substr(0, tab)] = line.substr(tab + 1);
+    for (const auto& row : tt::tsvRows(bytes)) {
+        if (row.size() < 2 || row[0].empty()) continue;
+        std::string display = row[1];  // the rest of the line, tabs and all
+        for (size_t k = 2; k < row.size(); ++k) display += "\t" + row[k];
+        if (!display.empty()) table[row[0]] = display;
     }
     return table;
 }
 
 // "sun" .. "sat" as 0 .. 6; an unknown value counts as Sunday, with one warning.
-int weekdayOf(const std::map<std::string, std::string>& week, const std::string& path) {
-    auto hit = week.find("firstday");
-    if (hit == week.end()) return 0;
+int weekdayOf(const std::map<std::string, std::string>& settings, const std::string& path) {
+    auto hit = settings.find("firstday");
+    if (hit == settings.end()) return 0;
     static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
     for (int d = 0; d < 7; ++d)
         if (hit->second == kDays[d]) return d;
@@ -191,7 +184,7 @@ std::string choose(const std::string& option, const std::string& contentRoot, co
         if (first.empty()) first = codes.front();
         if (isEnglish(codes.back())) return {};
         for (const auto& code : codes)
-            if (isFolder(root + overlayFolder(code))) return code;
+            if (usableOverlay(root, code)) return code;
     }
     if (!first.empty())
         tt::log("language %s is not in the content pack; the game speaks English", first.c_str());
@@ -203,6 +196,7 @@ bool use(const std::string& code) {
     s.code.clear();
     s.names.clear();
     s.firstWeekday = 0;
+    tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     auto& files = tt::FileUtils::instance();
     files.setOverlay("");
     if (code.empty()) return true;
@@ -210,11 +204,20 @@ bool use(const std::string& code) {
     std::string root = files.root();
     if (root.back() != '/') root += '/';
     const std::string folder = overlayFolder(code);
-    if (!isFolder(root + folder)) return false;
+    if (!tt::isFolder(root + folder)) return false;
     s.code = code;
-    s.names = readTable(root + folder + "/" + kDisplayNamesFile, "display names");
-    const std::string week = root + folder + "/" + kWeekFile;
-    s.firstWeekday = weekdayOf(readTable(week, "week"), week);
+    s.names = readTable(root + folder + "/" + kDisplayNamesFile);
+    const auto settings = readTable(root + folder + "/" + kTextSettingsFile);
+    auto setting = [&](const char* key) {
+        auto hit = settings.find(key);
+        return hit == settings.end() ? std::string() : hit->second;
+    };
+    // Anything but a four-letter code is no script: Latin shaping, as without the file.
+    std::string script = setting("script");
+    if (script.size() != 4 || !allOf(script, std::isalpha)) script.clear();
+    tt::Label::setTextScript(script, setting("direction") == "rtl" ? tt::TextDirection::RightToLeft
+                                                                   : tt::TextDirection::LeftToRight);
+    s.firstWeekday = weekdayOf(settings, root + folder + "/" + kTextSettingsFile);
     files.setOverlay(folder);
     return true;
 }
@@ -239,6 +242,7 @@ std::string capitalised(const std::string& text) { return mapFirst(text, false);
 
 void reset() {
     state() = State();
+    tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     tt::FileUtils::instance().setOverlay("");
 }
 

@@ -52,7 +52,7 @@ std::string upperCase(const std::string& text);
 std::string capitalised(const std::string& text);
 
 // The week's first day in the running language: 0 Sunday (English, and any
-// overlay without a readable week file), 1 Monday .. 6 Saturday.
+// overlay whose settings name none that is readable), 1 Monday .. 6 Saturday.
 int firstWeekday();
 
 // Back to English, no table (tests, new runs).
@@ -60,7 +60,10 @@ void reset();
 
 // The table's file inside an overlay folder: "name<TAB>display" lines, # comments.
 extern const char* const kDisplayNamesFile;
-// The week's file inside an overlay folder: a "firstday<TAB>mon" line (sun .. sat).
-extern const char* const kWeekFile;
+// The overlay's settings, "key<TAB>value" lines: `script` (ISO 15924, as
+// the labels are shaped: "Deva", "Arab"), `direction` ("ltr", "rtl") and
+// `firstday` (the week's first day, "sun" .. "sat"). Without the file, or a
+// key, labels are shaped as Latin, left to right, and the week starts on Sunday.
+extern const char* const kTextSettingsFile;
 
 }  // namespace language

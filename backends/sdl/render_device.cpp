@@ -362,13 +362,15 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::createTexture(int width, int heigh
     return makeTexture(copy);
 }
 
-TTF_Font* SdlRenderDevice::font(const std::string& path, int pointSize) {
-    auto key = std::make_pair(path, pointSize);
+TTF_Font* SdlRenderDevice::font(const std::string& path, int pointSize, int outline) {
+    auto key = std::make_tuple(path, pointSize, outline);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     TTF_Font* opened = TTF_WasInit() ? TTF_OpenFont(path.c_str(), pointSize) : nullptr;
     if (!opened) {
         tt::warnOnce("sdl:font:" + path, "cannot open font " + path + ": " + TTF_GetError());
+    } else if (outline > 0) {
+        TTF_SetFontOutline(opened, outline);
     }
     fonts_[key] = opened;
     return opened;
@@ -409,27 +411,62 @@ bool textSizeIsAcceptable(TTF_Font* face, const std::string& text, int wrapWidth
 
 }  // namespace
 
+namespace {
+
+// The style's script and direction on the font (they are the font's state in
+// SDL_ttf and apply to the next text measured or drawn with it).
+void shapeAs(TTF_Font* face, const tt::TextStyle& style) {
+    const std::string& script = style.script.size() == 4 ? style.script : std::string("Latn");
+    TTF_SetFontScriptName(face, script.c_str());
+    TTF_SetFontDirection(face, style.direction == tt::TextDirection::RightToLeft ? TTF_DIRECTION_RTL
+                                                                                 : TTF_DIRECTION_LTR);
+}
+
+SDL_Surface* renderWhite(TTF_Font* face, const std::string& text, int wrapWidth, SDL_Color colour) {
+    if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
+        // A wrap length of 0 breaks at newlines only.
+        return TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), colour,
+                                              static_cast<Uint32>(std::max(wrapWidth, 0)));
+    }
+    return TTF_RenderUTF8_Blended(face, text.c_str(), colour);
+}
+
+}  // namespace
+
 std::shared_ptr<tt::Texture> SdlRenderDevice::renderText(const std::string& fontPath,
                                                          float pointSize, const std::string& text,
-                                                         int wrapWidth) {
+                                                         int wrapWidth, const tt::TextStyle& style) {
     if (!renderer_ || text.empty() || fontPath.empty() || !(pointSize >= 1.0f)) return nullptr;
     const int size = static_cast<int>(std::lround(std::min(pointSize, 1000.0f)));
     TTF_Font* face = font(fontPath, size);
     if (!face) return nullptr;
+    shapeAs(face, style);
     if (!textSizeIsAcceptable(face, text, wrapWidth)) {
         tt::warnOnce("sdl:font-size:" + fontPath, "font " + fontPath + " gives text too large to draw");
         return nullptr;
     }
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = nullptr;
-    if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
-        // A wrap length of 0 breaks at newlines only.
-        surface = TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), white,
-                                                 static_cast<Uint32>(std::max(wrapWidth, 0)));
-    } else {
-        surface = TTF_RenderUTF8_Blended(face, text.c_str(), white);
+    const int outline = std::max(0, std::min(style.outline, 64));
+    if (outline == 0) return makeTexture(renderWhite(face, text, wrapWidth, SDL_Color{255, 255, 255, 255}));
+
+    TTF_Font* ring = font(fontPath, size, outline);
+    if (!ring) return nullptr;
+    shapeAs(ring, style);
+    const tt::Color4B& o = style.outlineColor;
+    const tt::Color4B& f = style.fill;
+    SDL_Surface* under = renderWhite(ring, text, wrapWidth, SDL_Color{o.r, o.g, o.b, o.a});
+    SDL_Surface* over = renderWhite(face, text, wrapWidth, SDL_Color{f.r, f.g, f.b, f.a});
+    if (!under || !over) {
+        if (under) SDL_FreeSurface(under);
+        if (over) SDL_FreeSurface(over);
+        return nullptr;
     }
-    return makeTexture(surface);
+    // The stroke reaches `outline` pixels past each glyph's edge on every side:
+    // the fill sits that far in.
+    SDL_Rect at{outline, outline, over->w, over->h};
+    SDL_SetSurfaceBlendMode(over, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(over, nullptr, under, &at);
+    SDL_FreeSurface(over);
+    return makeTexture(under);
 }
 
 int SdlRenderDevice::targetWidth() const {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <utility>
@@ -88,8 +89,12 @@ public:
     ~SdlRenderDevice() override;
 
     std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
+    using tt::RenderDevice::renderText;
+    // Shaped by SDL_ttf's HarfBuzz in the style's script and direction; the
+    // outline is the font library's stroke of each glyph, drawn under the fill.
     std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
-                                            const std::string& text, int wrapWidth) override;
+                                            const std::string& text, int wrapWidth,
+                                            const tt::TextStyle& style) override;
     std::shared_ptr<tt::Texture> createTexture(int width, int height,
                                                const std::vector<uint8_t>& rgba) override;
     int targetWidth() const override;
@@ -120,7 +125,8 @@ protected:
 
 private:
     std::shared_ptr<tt::Texture> makeTexture(SDL_Surface* surface);
-    TTF_Font* font(const std::string& path, int pointSize);
+    // One open font per file, size and outline width (the outline is a font state).
+    TTF_Font* font(const std::string& path, int pointSize, int outline = 0);
     void applyClip();
     void drawTurnedQuads(SDL_Texture* native, const tt::Vertex* vertices, int vertexCount);
     bool drawBatchAtWholeSizes(const SdlTexture& texture, const tt::Vertex* quads, int vertexCount,
@@ -133,7 +139,7 @@ private:
     std::vector<tt::Vertex> scratch_;  // quads reordered for the software renderer
     std::vector<int> scratchIndices_;  // and turned pictures split into fans
     std::vector<SDL_Rect> clips_;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the font did not open
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // null: the font did not open
     bool frameKept_ = false;
     std::function<void()> redraw_;
 };

@@ -126,9 +126,12 @@ std::shared_ptr<tt::Texture> CanvasRenderDevice::loadImage(const std::string& pa
 }
 
 std::shared_ptr<tt::Texture> CanvasRenderDevice::renderText(const std::string& fontPath, float pointSize,
-                                                            const std::string& text, int wrapWidth) {
-    return renderStyledText(fontPath, pointSize, text, wrapWidth, 0, tt::Color4B(0, 0, 0, 255),
-                            tt::Color4B(255, 255, 255, 255), false);
+                                                            const std::string& text, int wrapWidth,
+                                                            const tt::TextStyle& style) {
+    // Without an outline the text is white, to be tinted (the contract's rule).
+    const tt::Color4B fill = style.outline > 0 ? style.fill : tt::Color4B(255, 255, 255, 255);
+    return renderStyledText(fontPath, pointSize, text, wrapWidth, style.outline, style.outlineColor, fill,
+                            style.direction == tt::TextDirection::RightToLeft);
 }
 
 namespace {

@@ -25,11 +25,15 @@ public:
     bool valid() const { return valid_; }
 
     std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
+    using tt::RenderDevice::renderText;
+    // The engine's text contract (tt/platform.h): the style's outline, colours
+    // and direction; the browser's shaper finds each run's script itself.
     std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
-                                            const std::string& text, int wrapWidth) override;
+                                            const std::string& text, int wrapWidth,
+                                            const tt::TextStyle& style) override;
     // Text with a ring of `outline` pixels in `outlineColor` under the fill in
     // `fill` (the box 2 * outline larger), in a base direction; the browser
-    // finds each run's script. renderText is this with no outline, in white.
+    // finds each run's script.
     std::shared_ptr<tt::Texture> renderStyledText(const std::string& fontPath, float pointSize,
                                                   const std::string& text, int wrapWidth, int outline,
                                                   tt::Color4B outlineColor, tt::Color4B fill, bool rightToLeft);

@@ -23,8 +23,14 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
         return id;
     }
     if (AudioBackend* audio = Director::getInstance()->getAudioBackend()) {
-        if (!audio->play(id, path, loop, volume))
-            warnOnce("audio-broken:" + path, "sound file cannot be played: " + path);
+        if (audio->play(id, path, loop, volume)) return id;
+        warnOnce("audio-broken:" + path, "sound file cannot be played: " + path);
+        // A damaged overlay voice gives way to the pack's own.
+        const auto all = FileUtils::instance().allPathsForFilename(file);
+        for (size_t i = 1; i < all.size(); ++i) {
+            if (audio->play(id, all[i], loop, volume)) return id;
+            warnOnce("audio-broken:" + all[i], "sound file cannot be played: " + all[i]);
+        }
     }
     return id;
 }

@@ -372,7 +372,7 @@ void Director::keyReleased(int code) {
 
 namespace {
 Application* g_application = nullptr;
-Application::SurfaceAttributes g_surfaceAttributes{8, 8, 8, 8, 24, 8};
+Application::SurfaceAttributes g_surfaceAttributes{};  // none asked for yet
 }  // namespace
 
 Application::Application() { g_application = this; }

@@ -32,6 +32,35 @@ std::string FileUtils::relativeToRoot(const std::string& fullPath) const {
     return fullPath;
 }
 
+std::vector<std::string> FileUtils::allPathsForFilename(const std::string& name) const {
+    return pathsFor(name, true);
+}
+
+std::vector<std::string> FileUtils::pathsFor(const std::string& name, bool all) const {
+    std::vector<std::string> found;
+    if (name.empty()) return found;
+    if (name.front() == '/') {
+        if (detail::isRegularFile(name)) found.push_back(name);
+        return found;
+    }
+    std::vector<std::string> bases;
+    if (!overlay_.empty()) bases.push_back(detail::joinPath(root_, overlay_));
+    bases.push_back(root_);
+    for (const auto& base : bases) {
+        for (const auto& folder : paths_) {
+            std::string candidate = detail::joinPath(detail::joinPath(base, folder), name);
+            if (detail::isRegularFile(candidate)) {
+                found.push_back(candidate);
+                break;  // one per base: the first folder that holds it
+            }
+        }
+        if (!all && !found.empty()) return found;
+    }
+    std::string candidate = detail::joinPath(root_, name);
+    if (found.empty() && detail::isRegularFile(candidate)) found.push_back(candidate);
+    return found;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     auto hit = cache_.find(name);
@@ -39,27 +68,8 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         if (detail::isRegularFile(hit->second)) return hit->second;
         cache_.erase(hit);
     }
-    std::string found;
-    if (name.front() == '/') {
-        if (detail::isRegularFile(name)) found = name;
-    } else {
-        std::vector<std::string> bases;
-        if (!overlay_.empty()) bases.push_back(detail::joinPath(root_, overlay_));
-        bases.push_back(root_);
-        for (size_t b = 0; b < bases.size() && found.empty(); ++b) {
-            for (const auto& folder : paths_) {
-                std::string candidate = detail::joinPath(detail::joinPath(bases[b], folder), name);
-                if (detail::isRegularFile(candidate)) {
-                    found = candidate;
-                    break;
-                }
-            }
-        }
-        if (found.empty()) {
-            std::string candidate = detail::joinPath(root_, name);
-            if (detail::isRegularFile(candidate)) found = candidate;
-        }
-    }
+    const std::vector<std::string> first = pathsFor(name, false);
+    const std::string found = first.empty() ? std::string() : first.front();
     // Only hits are remembered: a file that appears later is still found.
     if (!found.empty()) cache_[name] = found;
     else if (missing_) missing_(name);

@@ -573,8 +573,8 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 bool Sprite::initWithFile(const std::string& file) {
     file_ = file;
     lookedUpAt_ = FileUtils::instance().arrivals();
-    texture_ = file.empty() ? nullptr : TextureCache::instance().image(file);
-    path_ = texture_ ? FileUtils::instance().fullPathForFilename(file) : std::string();
+    path_.clear();
+    texture_ = file.empty() ? nullptr : TextureCache::instance().image(file, &path_);
     contentSize_ = texture_ ? Size(static_cast<float>(texture_->width()),
                                    static_cast<float>(texture_->height()))
                             : Size(0, 0);
@@ -631,12 +631,44 @@ void Label::setString(const std::string& text) {
 }
 
 void Label::setTextColor(const Color4B& color) {
+    const bool changed = color.r != color_.r || color.g != color_.g || color.b != color_.b;
     color_ = Color3B(color.r, color.g, color.b);
     textAlpha_ = color.a;
+    // An outlined text carries its fill colour: tinting would darken the ring too.
+    if (outline_ > 0 && changed) rasterise();
 }
+
+void Label::setColor(const Color3B& color) { setTextColor(Color4B(color.r, color.g, color.b, textAlpha_)); }
+
+void Label::setOutline(int width, const Color4B& color) {
+    width = std::max(0, std::min(width, 64));
+    if (width == outline_ && color == outlineColor_) return;
+    outline_ = width;
+    outlineColor_ = color;
+    rasterise();
+}
+
+namespace {
+struct TextScript {
+    std::string script;
+    TextDirection direction = TextDirection::LeftToRight;
+};
+TextScript& textScriptState() {
+    static TextScript state;
+    return state;
+}
+}  // namespace
+
+void Label::setTextScript(const std::string& script, TextDirection direction) {
+    textScriptState() = TextScript{script, direction};
+}
+const std::string& Label::textScript() { return textScriptState().script; }
+TextDirection Label::textDirection() { return textScriptState().direction; }
 
 void Label::rasterise() {
     texture_.reset();
+    script_ = textScript();
+    direction_ = textDirection();
     lookedUpAt_ = FileUtils::instance().arrivals();
     RenderDevice* device = Director::getInstance()->getRenderDevice();
     if (device && !text_.empty()) {
@@ -645,7 +677,19 @@ void Label::rasterise() {
             warnOnce("font:" + font_, "missing font \"" + font_ + "\"");
         } else {
             int wrap = dimensions_.width > 0 ? static_cast<int>(dimensions_.width) : 0;
-            texture_ = device->renderText(path, fontSize_, text_, wrap);
+            TextStyle style;
+            style.script = script_;
+            style.direction = direction_;
+            style.outline = outline_;
+            style.outlineColor = outlineColor_;
+            style.fill = Color4B(color_.r, color_.g, color_.b, 255);
+            texture_ = device->renderText(path, fontSize_, text_, wrap, style);
+            if (!texture_) {
+                // A damaged overlay font gives way to the pack's own.
+                const auto all = FileUtils::instance().allPathsForFilename(font_);
+                for (size_t i = 1; i < all.size() && !texture_; ++i)
+                    texture_ = device->renderText(all[i], fontSize_, text_, wrap, style);
+            }
         }
     }
     float w = texture_ ? static_cast<float>(texture_->width()) : 0;
@@ -678,8 +722,8 @@ void Label::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
     if (hAlign_ == TextHAlignment::RIGHT) x = contentSize_.width - tw;
     if (vAlign_ == TextVAlignment::TOP) y = contentSize_.height - th;
     if (vAlign_ == TextVAlignment::CENTER) y = (contentSize_.height - th) * 0.5f;
-    renderer.drawQuad(texture_.get(), translation(x, y).then(world), Size(tw, th),
-                      Color4B(color_.r, color_.g, color_.b, alpha));
+    const Color4B tint = outline_ > 0 ? Color4B(255, 255, 255, alpha) : Color4B(color_.r, color_.g, color_.b, alpha);
+    renderer.drawQuad(texture_.get(), translation(x, y).then(world), Size(tw, th), tint);
 }
 
 void Label::dumpFields(JsonWriter& out) const {
@@ -688,6 +732,16 @@ void Label::dumpFields(JsonWriter& out) const {
     out.value(text_);
     out.key("font");
     out.value(font_);
+    if (!script_.empty()) {
+        out.key("script");
+        out.value(script_);
+        out.key("direction");
+        out.value(direction_ == TextDirection::RightToLeft ? "rtl" : "ltr");
+    }
+    if (outline_ > 0) {
+        out.key("outline");
+        out.value(outline_);
+    }
 }
 
 }  // namespace tt

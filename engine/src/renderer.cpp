@@ -198,41 +198,60 @@ size_t decodedBytes(const Texture& texture) {
 }
 }  // namespace
 
-std::shared_ptr<Texture> TextureCache::image(const std::string& fileName) {
+std::shared_ptr<Texture> TextureCache::image(const std::string& fileName, std::string* usedPath) {
+    if (usedPath) usedPath->clear();
     if (fileName.empty()) return nullptr;
     RenderDevice* device = Director::getInstance()->getRenderDevice();
     if (!device) return nullptr;  // nothing can be decoded without a drawing backend
-    std::string path = FileUtils::instance().fullPathForFilename(fileName);
-    if (path.empty()) {
+    std::string first = FileUtils::instance().fullPathForFilename(fileName);
+    if (first.empty()) {
         warnOnce("image:" + fileName, "missing image \"" + fileName + "\"");
         return nullptr;
     }
-    auto found = entries_.find(path);
+    auto found = entries_.find(first);
     if (found != entries_.end()) {
         found->second.lastUse = ++useClock_;
+        if (usedPath) *usedPath = first;
         return found->second.texture;
     }
-    if (broken_.count(path)) return nullptr;
-    std::shared_ptr<Texture> texture = device->loadImage(path);
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) {
-        broken_[path] = true;
-        // A backend that refused the file says why under the same key first.
-        warnOnce("image:" + path, "broken image \"" + path + "\"");
-        return nullptr;
+    std::vector<std::string> paths = {first};
+    if (broken_.count(first)) paths = FileUtils::instance().allPathsForFilename(fileName);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string path = paths[i];  // a copy: paths may be refilled below
+        found = entries_.find(path);
+        if (found != entries_.end()) {
+            found->second.lastUse = ++useClock_;
+            if (usedPath) *usedPath = path;
+            return found->second.texture;
+        }
+        if (broken_.count(path)) continue;
+        std::shared_ptr<Texture> texture = device->loadImage(path);
+        std::string fault;
+        if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+            // A backend that refused the file says why under the same key first.
+            fault = "broken image \"" + path + "\"";
+        } else if (decodedBytes(*texture) > kLargestPictureBytes) {
+            fault = "picture too large \"" + path + "\" (" + std::to_string(texture->width()) + " x " +
+                    std::to_string(texture->height()) + ")";
+        }
+        if (!fault.empty()) {
+            broken_[path] = true;
+            // The next copy (the pack's own, behind an overlay's) is tried at once.
+            if (paths.size() == 1) paths = FileUtils::instance().allPathsForFilename(fileName);
+            const bool another = i + 1 < paths.size();
+            warnOnce("image:" + path, fault + (another ? "; using " + FileUtils::instance().relativeToRoot(paths[i + 1])
+                                                       : std::string()));
+            continue;
+        }
+        const size_t size = decodedBytes(*texture);
+        entries_[path] = Entry{texture, size, ++useClock_};
+        bytes_ += size;
+        newSincePurge_ = true;
+        Director::getInstance()->setNeedsDrawing();
+        if (usedPath) *usedPath = path;
+        return texture;
     }
-    const size_t size = decodedBytes(*texture);
-    if (size > kLargestPictureBytes) {
-        broken_[path] = true;
-        warnOnce("image:" + path, "picture too large \"" + path + "\" (" +
-                                      std::to_string(texture->width()) + " x " +
-                                      std::to_string(texture->height()) + ")");
-        return nullptr;
-    }
-    entries_[path] = Entry{texture, size, ++useClock_};
-    bytes_ += size;
-    newSincePurge_ = true;
-    Director::getInstance()->setNeedsDrawing();
-    return texture;
+    return nullptr;
 }
 
 void TextureCache::trim() {

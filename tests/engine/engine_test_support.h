@@ -46,6 +46,7 @@ public:
     std::map<std::string, std::pair<int, int>> imageSizes;
     std::set<std::string> opaqueImages;  // base names decoded as opaque
     int loads = 0;
+    tt::TextStyle lastTextStyle;  // the style of the last text asked for
     int clearedFrames = 0, coveredFrames = 0;
     std::vector<Draw> draws;
     std::vector<std::array<int, 4>> clips;
@@ -59,8 +60,10 @@ public:
         return std::make_shared<FakeTexture>(it->second.first, it->second.second,
                                              opaqueImages.count(it->first) > 0);
     }
+    using tt::RenderDevice::renderText;
     std::shared_ptr<tt::Texture> renderText(const std::string&, float pointSize,
-                                            const std::string& text, int) override {
+                                            const std::string& text, int, const tt::TextStyle& style) override {
+        lastTextStyle = style;
         if (text.empty()) return nullptr;
         return std::make_shared<FakeTexture>(static_cast<int>(text.size() * pointSize / 2),
                                              static_cast<int>(pointSize));

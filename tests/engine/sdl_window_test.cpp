@@ -20,6 +20,7 @@
 #include "support/leak_checks.h"
 #include "support/virtual_display.h"
 #include "tt/director.h"
+#include "support/png_file.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -138,8 +139,8 @@ protected:
     }
 
     static Rgb pixel(SDL_Surface* rgba, int x, int y) {
-        const uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
-        return {p[0], p[1], p[2]};
+        const tt::Color4B p = test_support::rgbaPixel(rgba->pixels, rgba->pitch, x, y);
+        return {p.r, p.g, p.b};
     }
 
     static SDL_Surface* loadRgba(const std::string& file) {

@@ -20,18 +20,15 @@
 #include "catalogue/theme_catalogue.h"
 #include "catalogue/content_manifest.h"
 #include "support/file_text.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(TUMBLETOT_CONTENT_TOOL) && defined(TUMBLETOT_CONTENT_SOURCES)
-const std::string kTool = TUMBLETOT_CONTENT_TOOL;
-const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
-#else
-const std::string kTool;
-const std::string kSources;
-#endif
+// Both or neither.
+const std::string kTool = test_paths::kContentSources.empty() ? "" : test_paths::kContentTool;
+const std::string kSources = kTool.empty() ? "" : test_paths::kContentSources;
 
 struct ToolRun {
     int status;
@@ -195,32 +192,6 @@ TEST_F(FixturePack, EachDamagedOrMissingFileIsNamed) {
         writeAll(p, original);
     }
     EXPECT_EQ(check().status, 0);
-}
-
-// Each overlay says which day its week starts on; the game orders the days theme by it.
-TEST_F(FixturePack, AnOverlaysWeekFileIsRequiredAndChecked) {
-    const struct Case {
-        const char* what;
-        const char* week;    // null: no file
-        const char* expect;  // null: no line about it
-    } cases[] = {
-        {"no week file", nullptr, "missing: week.tsv (belongs in lang/xx)"},
-        {"a misspelt day", "firstday\tmonday\n", "broken: lang/xx/week.tsv: no firstday sun .. sat"},
-        {"no firstday row", "# nothing\n", "broken: lang/xx/week.tsv: no firstday sun .. sat"},
-        {"Saturday", "# the week\nfirstday\tsat\n", nullptr},
-    };
-    fs::create_directories(root_ / "lang/xx");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(root_ / "lang/xx/week.tsv");
-        if (c.week) writeAll(root_ / "lang/xx/week.tsv", c.week);
-        const ToolRun r = check();
-        EXPECT_NE(r.status, 0) << r.output;  // the overlay lacks its worded files either way
-        if (c.expect)
-            EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
-        else
-            EXPECT_EQ(r.output.find("week.tsv"), std::string::npos) << r.output;
-    }
 }
 
 // The game looks a bare name up in the 29 folders, then the root: any of them will do.

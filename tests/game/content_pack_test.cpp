@@ -22,21 +22,20 @@
 #include "catalogue/theme_catalogue.h"
 #include "catalogue/thumbnail_layout.h"
 #include "sdl/software_render_device.h"
+#include "services/colour_label.h"
 #include "services/language.h"
 #include "services/ui_assets.h"
 #include "tools/content/builtin_steps.h"
 #include "tt/renderer.h"
 #include "support/file_text.h"
+#include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef TUMBLETOT_CONTENT_PACK
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-#else
-const std::string kPack;
-#endif
+const std::string kPack = test_paths::kPack;
 #ifdef TUMBLETOT_CONTENT_SOURCES
 const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
 #else
@@ -71,7 +70,7 @@ bool load(const fs::path& path, Picture& out) {
 // folders under lang/, have their own tests).
 std::map<std::string, std::vector<std::string>> manifest() {
     std::map<std::string, std::vector<std::string>> rows;
-    for (auto& cols : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+    for (auto& cols : tt::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (cols.size() > 1 && cols[1].rfind("lang/", 0) == 0) continue;
         rows[cols[0]] = cols;
     }
@@ -316,10 +315,11 @@ double luminance(int r, int g, int b) {
 }
 double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
-// A colour's name drawn as the scenes draw it: the pack's label font in white through
-// the game's SDL render device, tinted with the colour, centred at (0.5 W, 0.81 H) on
-// "BG.png". The label's own pixels (white where the text is solid, drawn once on black)
-// tell the strokes from what surrounds them.
+// A colour's name drawn as the scenes draw it: the label font through the game's
+// SDL render device, shaped in its language's script, ringed as the colour scenes
+// ring it (services/colour_label.h), centred at (0.5 W, 0.81 H) on "BG.png". The
+// same text with a white fill and a black ring, drawn on black, tells the solid
+// strokes from what surrounds them.
 struct LabelShot {
     std::vector<std::uint8_t> frame, mask;
     int w = 0, h = 0;
@@ -330,33 +330,45 @@ struct LabelShot {
     }
 };
 
-LabelShot shootLabel(const std::string& font, const std::string& background, const std::string& text, float size,
-                     catalogue::Rgb colour, bool withText = true) {
+tt::TextStyle ringed(const tt::TextStyle& shaping, float size, tt::Color4B fill, tt::Color4B rim) {
+    tt::TextStyle style = shaping;
+    style.outline = services::colourLabelOutline(size);
+    style.outlineColor = rim;
+    style.fill = fill;
+    return style;
+}
+
+void drawQuad(tt_sdl::SoftwareRenderDevice& device, const tt::Texture* texture, float x0, float y0, float x1,
+              float y1) {
+    const tt::Color4B white(255, 255, 255, 255);
+    const tt::Vertex v[4] = {{x0, y0, 0, 0, white}, {x1, y0, 1, 0, white}, {x1, y1, 1, 1, white}, {x0, y1, 0, 1, white}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    device.drawTriangles(texture, v, 4, indices, 6);
+}
+
+LabelShot shootLabel(const std::string& font, const tt::TextStyle& shaping, const std::string& background,
+                     const std::string& text, float size, catalogue::Rgb colour, bool withText = true) {
     tt_sdl::SoftwareRenderDevice device(static_cast<int>(kW), static_cast<int>(kH));
-    auto quad = [&](const tt::Texture* texture, float x0, float y0, float x1, float y1, tt::Color4B tint) {
-        const tt::Vertex v[4] = {{x0, y0, 0, 0, tint}, {x1, y0, 1, 0, tint}, {x1, y1, 1, 1, tint}, {x0, y1, 0, 1, tint}};
-        const int indices[6] = {0, 1, 2, 0, 2, 3};
-        device.drawTriangles(texture, v, 4, indices, 6);
-    };
     LabelShot shot;
-    auto label = device.renderText(font, size, text, 0);
+    const tt::Color4B fill(static_cast<std::uint8_t>(colour.red), static_cast<std::uint8_t>(colour.green),
+                           static_cast<std::uint8_t>(colour.blue), 255);
+    auto label = device.renderText(font, size, text, 0, ringed(shaping, size, fill, services::kColourLabelRim));
+    auto strokes = device.renderText(font, size, text, 0,
+                                     ringed(shaping, size, tt::Color4B(255, 255, 255, 255), tt::Color4B(0, 0, 0, 255)));
     auto sky = device.loadImage(background);
     EXPECT_NE(label, nullptr) << font;
     EXPECT_NE(sky, nullptr) << background;
-    if (!label || !sky) return shot;
+    if (!label || !strokes || !sky) return shot;
     const float x0 = kW / 2 - label->width() / 2.0f, y0 = 0.19f * kH - label->height() / 2.0f;
     const float x1 = x0 + label->width(), y1 = y0 + label->height();
     std::string error;
     device.beginFrame(tt::Color4B(0, 0, 0, 255));
-    quad(label.get(), x0, y0, x1, y1, tt::Color4B(255, 255, 255, 255));
+    drawQuad(device, strokes.get(), x0, y0, x1, y1);
     device.endFrame();
     EXPECT_TRUE(device.readPixels(shot.mask, shot.w, shot.h, error)) << error;
     device.beginFrame(tt::Color4B(0, 0, 0, 255));
-    quad(sky.get(), 0, 0, kW, kH, tt::Color4B(255, 255, 255, 255));
-    if (withText)
-        quad(label.get(), x0, y0, x1, y1,
-             tt::Color4B(static_cast<std::uint8_t>(colour.red), static_cast<std::uint8_t>(colour.green),
-                         static_cast<std::uint8_t>(colour.blue), 255));
+    drawQuad(device, sky.get(), 0, 0, kW, kH);
+    if (withText) drawQuad(device, label.get(), x0, y0, x1, y1);
     device.endFrame();
     EXPECT_TRUE(device.readPixels(shot.frame, shot.w, shot.h, error)) << error;
     return shot;
@@ -379,47 +391,93 @@ double aroundStrokes(const LabelShot& strokes, const LabelShot& frame, int reach
     return around[around.size() / 2];
 }
 
-// The colour names are drawn in their own colour on the sky (the learning scene at
-// size 80, the slide show at 45). Every colour too light for the sky there must be
-// ringed by something dark: the label font's outline. Contrast 3 is the usual floor
-// for large text; white on this sky is about 1.3.
-TEST_F(ContentPack, LightColourNamesAreRingedDarkOnTheSky) {
-    const std::string font = pathOf(catalogue::kFont).string(), background = pathOf(ui::kBackground).string();
-    const auto& names = catalogue::theme(3).names;
-    const auto& colours = catalogue::colourTable();
-    std::vector<std::string> light;
-    for (float size : {80.0f, 45.0f}) {
-        for (size_t i = 0; i < names.size(); ++i) {
-            const std::string text = language::upperCase(names[i]);
-            const LabelShot onSky = shootLabel(font, background, text, size, colours[i]);
-            const LabelShot skyOnly = shootLabel(font, background, text, size, colours[i], false);
-            if (onSky.w == 0 || skyOnly.w == 0) continue;
-            const double own = luminance(colours[i].red, colours[i].green, colours[i].blue);
-            const double sky = aroundStrokes(onSky, skyOnly, 3);
-            ASSERT_GE(sky, 0) << text << ": no solid strokes drawn";
-            if (contrast(own, sky) >= 3) continue;
-            if (size == 80.0f) light.push_back(names[i]);
-            const double rim = aroundStrokes(onSky, onSky, 2);
-            EXPECT_GE(contrast(own, rim), 3.0) << text << " at size " << size << ": around its strokes luminance "
-                                               << rim << ", the colour's " << own << ", the sky's " << sky;
-            EXPECT_LT(rim, own) << text << " at size " << size << ": the ring must be darker than the colour";
-        }
+// The colour labels of one language as the scenes draw them: its label font, the
+// script and direction of its overlay, and the colours' names in catalogue order.
+struct LabelLanguage {
+    std::string code, font;
+    tt::TextStyle shaping;
+    std::vector<std::string> names;
+};
+
+std::map<std::string, std::string> keyedRows(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    std::istringstream table(test_support::readFileBytes(file));
+    std::string line;
+    while (std::getline(table, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && line[0] != '#') rows[line.substr(0, tab)] = line.substr(tab + 1);
     }
-    EXPECT_NE(std::find(light.begin(), light.end(), "white"), light.end()) << "white is too light for the sky";
-    EXPECT_NE(std::find(light.begin(), light.end(), "yellow"), light.end());
+    return rows;
 }
 
-// The pixels drawn solid white (the inside of the strokes) when `text` is drawn white
-// on black with the label font.
-int solidPixels(tt_sdl::SoftwareRenderDevice& device, const std::string& font, const std::string& text) {
-    auto label = device.renderText(font, 80, text, 0);
+std::vector<LabelLanguage> labelLanguages(const fs::path& englishFont) {
+    std::vector<LabelLanguage> out;
+    out.push_back(LabelLanguage{"en", englishFont.string(), tt::TextStyle(), catalogue::theme(3).names});
+    for (const auto& entry : fs::directory_iterator(fs::path(kPack) / "lang")) {
+        LabelLanguage l;
+        l.code = entry.path().filename().string();
+        const fs::path own = entry.path() / "fonts" / catalogue::kFont;
+        l.font = fs::exists(own) ? own.string() : englishFont.string();
+        auto settings = keyedRows(entry.path() / language::kTextSettingsFile);
+        l.shaping.script = settings["script"];
+        l.shaping.direction =
+            settings["direction"] == "rtl" ? tt::TextDirection::RightToLeft : tt::TextDirection::LeftToRight;
+        auto table = keyedRows(entry.path() / language::kDisplayNamesFile);
+        for (const auto& name : catalogue::theme(3).names) {
+            EXPECT_TRUE(table.count(name)) << l.code << " has no name for " << name;
+            l.names.push_back(table.count(name) ? table[name] : name);
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// The colour names are drawn in their own colour on the sky (the learning scene at
+// size 80, the slide show at 45). Every colour too light for the sky there must be
+// ringed by something dark, in every language and script alike. Contrast 3 is the
+// usual floor for large text; white on this sky is about 1.3.
+TEST_F(ContentPack, LightColourNamesAreRingedDarkOnTheSkyInEveryLanguage) {
+    const std::string background = pathOf(ui::kBackground).string();
+    const auto& colours = catalogue::colourTable();
+    const auto& keys = catalogue::theme(3).names;
+    const auto languages = labelLanguages(pathOf(catalogue::kFont));
+    EXPECT_GE(languages.size(), 7u);
+    for (const auto& l : languages) {
+        std::vector<std::string> light;
+        for (float size : {80.0f, 45.0f}) {
+            for (size_t i = 0; i < l.names.size(); ++i) {
+                const std::string text = language::upperCase(l.names[i]);
+                SCOPED_TRACE(l.code + " " + text + " at size " + std::to_string(static_cast<int>(size)));
+                const LabelShot onSky = shootLabel(l.font, l.shaping, background, text, size, colours[i]);
+                const LabelShot skyOnly = shootLabel(l.font, l.shaping, background, text, size, colours[i], false);
+                if (onSky.w == 0 || skyOnly.w == 0) continue;
+                const double own = luminance(colours[i].red, colours[i].green, colours[i].blue);
+                const double sky = aroundStrokes(onSky, skyOnly, 3);
+                ASSERT_GE(sky, 0) << "no solid strokes drawn";
+                if (contrast(own, sky) >= 3) continue;
+                if (size == 80.0f) light.push_back(keys[i]);
+                const double rim = aroundStrokes(onSky, onSky, 2);
+                EXPECT_GE(contrast(own, rim), 3.0) << "around its strokes luminance " << rim << ", the colour's "
+                                                   << own << ", the sky's " << sky;
+                EXPECT_LT(rim, own) << "the ring must be darker than the colour";
+            }
+        }
+        for (const char* expected : {"white", "silver", "yellow", "aqua"})
+            EXPECT_NE(std::find(light.begin(), light.end(), expected), light.end())
+                << l.code << ": " << expected << " is too light for the sky and must be among the ringed ones";
+    }
+}
+
+// The pixels drawn solid white (the inside of the strokes) when `text` is drawn with
+// a white fill on black, with a black ring as the colour labels are drawn or without.
+int solidPixels(tt_sdl::SoftwareRenderDevice& device, const std::string& font, const std::string& text, bool ring) {
+    const tt::TextStyle style =
+        ring ? ringed(tt::TextStyle(), 80, tt::Color4B(255, 255, 255, 255), tt::Color4B(0, 0, 0, 255)) : tt::TextStyle();
+    auto label = device.renderText(font, 80, text, 0, style);
     if (!label) return -1;
     const float w = static_cast<float>(label->width()), h = static_cast<float>(label->height());
-    const tt::Color4B white(255, 255, 255, 255);
-    const tt::Vertex v[4] = {{0, 0, 0, 0, white}, {w, 0, 1, 0, white}, {w, h, 1, 1, white}, {0, h, 0, 1, white}};
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
     device.beginFrame(tt::Color4B(0, 0, 0, 255));
-    device.drawTriangles(label.get(), v, 4, indices, 6);
+    drawQuad(device, label.get(), 0, 0, w, h);
     device.endFrame();
     std::vector<std::uint8_t> rgba;
     int fw = 0, fh = 0;
@@ -430,65 +488,50 @@ int solidPixels(tt_sdl::SoftwareRenderDevice& device, const std::string& font, c
     return solid;
 }
 
-// SDL_ttf copies each colour glyph's picture as a rectangle, clearing what the glyph
-// before it drew there, and an outline drawn over the letter before it hides that
-// letter's edge: a word must show every letter's inside whole, as each shows alone.
-TEST_F(ContentPack, OutlinedLettersDoNotCutEachOther) {
+// Every ring lies under every letter: a ringed word shows as much of its letters'
+// insides as the same word drawn plain, however close the letters sit (kerning
+// pulls some together; a ring drawn with its glyph would cover the one before).
+TEST_F(ContentPack, OutlinesNeverCutIntoTheLetterBeside) {
     const std::string font = pathOf(catalogue::kFont).string();
     tt_sdl::SoftwareRenderDevice device(static_cast<int>(kW), 200);
     std::vector<std::string> words = catalogue::theme(3).names;
-    words.insert(words.end(), {"Hellgrün", "Türkis", "Weiß", "violet foncé", "verde-azulado", "AVATAR"});
+    words.insert(words.end(), {"Hellgrün", "Türkis", "Weiß", "violet foncé", "verde-azulado", "AVATAR", "WAVY"});
     for (const auto& word : words) {
-        const int whole = solidPixels(device, font, word);
-        ASSERT_GT(whole, 0) << word;
-        int apart = 0, letters = 0;
-        for (size_t i = 0, n = 0; i < word.size(); i += n) {
-            n = 1;
-            while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
-            if (word[i] != ' ') apart += solidPixels(device, font, word.substr(i, n)), ++letters;
-        }
-        // A letter may gain or lose a pixel or two with where it falls on the pixel grid
-        // (none do today); one cut into by its neighbour loses dozens.
-        EXPECT_NEAR(whole, apart, 2.0 * letters) << word;
+        const int plain = solidPixels(device, font, word, false), ringedWord = solidPixels(device, font, word, true);
+        ASSERT_GT(plain, 0) << word;
+        // The fill's soft edge is blended onto the ring in whole steps, so about one
+        // edge pixel in a hundred rounds below solid; a ring over a letter's edge
+        // takes its whole width of that edge.
+        EXPECT_NEAR(ringedWord, plain, 0.02 * plain) << word;
     }
 }
 
-// The outline widens the labels: every colour's name as the scenes show it, in every
-// language the pack's label font draws, must still fit the screen. The learning scene
-// shows the names as stored at size 80 across the width (the first, before any change,
-// in capitals); the slide show capitalises them at size 45 along the height.
+// The ring widens the labels: every colour's name as the scenes show it, in every
+// language, must still fit the screen. The learning scene shows the names as
+// stored at size 80 across the width (the first, before any change, in capitals);
+// the slide show capitalises them at size 45 along the height.
 TEST_F(ContentPack, OutlinedColourNamesFitTheScreen) {
     tt_sdl::SoftwareRenderDevice device(16, 16);
-    struct Label {
-        std::string font, text;
-        float size, room;
-    };
-    std::vector<Label> labels;
-    auto add = [&](const std::string& font, const std::vector<std::string>& names) {
-        for (size_t i = 0; i < names.size(); ++i) {
-            labels.push_back({font, names[i], 80, kW});
-            labels.push_back({font, language::capitalised(names[i]), 45, kH});
-            if (i == 0) labels.push_back({font, language::upperCase(names[i]), 80, kW});
+    int checked = 0;
+    for (const auto& l : labelLanguages(pathOf(catalogue::kFont))) {
+        for (size_t i = 0; i < l.names.size(); ++i) {
+            struct Shown {
+                std::string text;
+                float size, room;
+            };
+            std::vector<Shown> shown = {{l.names[i], 80, kW}, {language::capitalised(l.names[i]), 45, kH}};
+            if (i == 0) shown.push_back({language::upperCase(l.names[i]), 80, kW});
+            for (const Shown& s : shown) {
+                auto texture = device.renderText(
+                    l.font, s.size, s.text, 0,
+                    ringed(l.shaping, s.size, tt::Color4B(255, 255, 255, 255), services::kColourLabelRim));
+                ASSERT_NE(texture, nullptr) << l.code << " " << s.text;
+                EXPECT_LE(texture->width(), 0.92f * s.room) << l.code << " " << s.text << " at size " << s.size;
+                ++checked;
+            }
         }
-    };
-    add(pathOf(catalogue::kFont).string(), catalogue::theme(3).names);
-    for (const auto& entry : fs::directory_iterator(fs::path(kPack) / "lang")) {
-        const fs::path own = entry.path() / "fonts" / catalogue::kFont;
-        std::vector<std::string> names;
-        std::istringstream table(test_support::readFileBytes(entry.path() / "display_names.tsv"));
-        std::string line;
-        while (std::getline(table, line)) {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos && line[0] != '#') names.push_back(line.substr(tab + 1));
-        }
-        EXPECT_EQ(names.size(), 16u) << entry.path();
-        add(fs::exists(own) ? own.string() : pathOf(catalogue::kFont).string(), names);
     }
-    for (const Label& label : labels) {
-        auto texture = device.renderText(label.font, label.size, label.text, 0);
-        ASSERT_NE(texture, nullptr) << label.text;
-        EXPECT_LE(texture->width(), 0.92f * label.room) << label.text << " at size " << label.size;
-    }
+    EXPECT_GE(checked, 7 * 33);
 }
 
 // Each info picture starts at its top in a 0.2 H band and must scroll to the rest.
@@ -543,7 +586,7 @@ TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
     };
     std::map<std::string, Range> speechOf;  // by language
     Range speech, fifth;
-    for (const auto& row : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+    for (const auto& row : tt::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (voiceText(row).empty()) continue;
         const std::string language = row[1].rfind("lang/", 0) == 0 ? row[1].substr(5, row[1].find('/', 5) - 5) : "en";
         const std::string file = row[1] + "/" + row[0];

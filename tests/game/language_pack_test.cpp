@@ -8,40 +8,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "services/language.h"
 #include "services/ui_assets.h"
 #include "tt/json.h"
 #include "support/file_text.h"
+#include "support/trace_capture.h"
+#include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(TUMBLETOT_CONTENT_PACK) && defined(TUMBLETOT_PLAYER_PATH)
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-const std::string kPlayer = TUMBLETOT_PLAYER_PATH;
-#else
-const std::string kPack;
-const std::string kPlayer;
-#endif
-#ifdef TUMBLETOT_SOURCE_DIR
-const std::string kTour = std::string(TUMBLETOT_SOURCE_DIR) + "/tests/scripts/language_tour.txt";
-#else
-const std::string kTour;
-#endif
+// Both or neither.
+const std::string kPack = test_paths::kPlayer.empty() ? "" : test_paths::kPack;
+const std::string kPlayer = kPack.empty() ? "" : test_paths::kPlayer;
+const std::string kTour = test_paths::script("language_tour.txt").string();
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 std::vector<std::vector<std::string>> tsvRows(const fs::path& p) {
-    return test_support::tsvRows(test_support::readFileBytes(p));
+    return tt::tsvRows(test_support::readFileBytes(p));
 }
 
 // Files of an overlay, relative to it ("sound/animal/lion.mp3").
@@ -88,9 +86,49 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
         }
         // Every overlay file replaces a file of the English pack, in the same folder.
         for (const auto& f : files)
-            if (f != "display_names.tsv" && f != "week.tsv")
+            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile)
                 EXPECT_TRUE(fs::is_regular_file(fs::path(kPack) / f)) << code << ": " << f << " has no English file";
     }
+}
+
+// The check names an overlay whose text settings would leave its labels unshaped:
+// one copy of the pack (hard links; each changed file is a new one) with a
+// different fault in each of four overlays, checked once.
+TEST(LanguagePack, TheCheckRefusesTextSettingsThatWouldLeaveLabelsUnshaped) {
+#ifdef TUMBLETOT_CONTENT_TOOL
+    const std::string tool = TUMBLETOT_CONTENT_TOOL;
+#else
+    const std::string tool;
+#endif
+    skipWithoutPack();
+    if (IsSkipped()) return;
+    const auto codes = overlayCodes();
+    if (tool.empty() || codes.size() < 4) GTEST_SKIP() << "needs the content tool and four overlays";
+    const fs::path copy = fs::temp_directory_path() / ("tumbletot-text-settings-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(kPack, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    const struct Case {
+        const char* settings;  // null: no file
+        const char* named;
+    } cases[] = {
+        {nullptr, "missing: language.tsv (belongs in lang/"},
+        {"script\tZzzz\ndirection\tltr\n", "language.tsv: script 'Zzzz' is not the colour names'"},
+        {"script\tLatn\ndirection\tsideways\n", "language.tsv: direction must be ltr or rtl, not 'sideways'"},
+        // Not a shaping fault, but the same file: the week's first day orders the days theme.
+        {"script\tLatn\ndirection\tltr\nfirstday\tmonday\n", "language.tsv: firstday must be sun .. sat, not 'monday'"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const fs::path file = copy / "lang" / codes[i] / language::kTextSettingsFile;
+        fs::remove(file);
+        if (cases[i].settings) std::ofstream(file) << cases[i].settings;
+    }
+    const std::string out = (copy / "check.txt").string();
+    const int status = std::system(("'" + tool + "' check '" + copy.string() + "' > '" + out + "' 2>&1").c_str());
+    const std::string report = test_support::readFileBytes(out);
+    fs::remove_all(copy);
+    EXPECT_NE(status, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_NE(report.find(cases[i].named), std::string::npos) << report;
+    EXPECT_NE(report.find("missing: language.tsv (belongs in lang/" + codes[0] + ")"), std::string::npos) << report;
 }
 
 TEST(LanguagePack, EveryLanguagesPromptsDifferFromTheEnglishOnes) {
@@ -152,10 +190,12 @@ TEST(LanguagePack, DayCardsCountTheWeekFromTheLanguagesFirstDay) {
         const std::string folder = code.empty() ? "img/days" : "lang/" + code + "/img/days";
         // The game orders the days theme from the same day, read from the overlay.
         static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
-        if (!code.empty())
-            EXPECT_EQ(tsvRows(fs::path(kPack) / "lang" / code / "week.tsv"),
-                      (std::vector<std::vector<std::string>>{{"firstday", kDays[c.firstDay - 1]}}))
-                << code;
+        if (!code.empty()) {
+            std::vector<std::string> firstDays;
+            for (const auto& row : tsvRows(fs::path(kPack) / "lang" / code / language::kTextSettingsFile))
+                if (row.size() == 2 && row[0] == "firstday") firstDays.push_back(row[1]);
+            EXPECT_EQ(firstDays, std::vector<std::string>{kDays[c.firstDay - 1]}) << code;
+        }
         for (int day = 1; day <= 7; ++day) {
             const int place = (day - c.firstDay + 7) % 7 + 1;
             EXPECT_EQ(placeOf(folder, day), "day " + std::to_string(place) + " of 7") << folder << " day " << day;
@@ -222,14 +262,11 @@ TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
     const std::set<std::string> unspoken = {ui::kWelcomeMusic, ui::kWinMusic, ui::kLoseMusic, ui::kClick,
                                             ui::kLevelClick};
     std::set<std::string> spoken;
-    std::istringstream lines(test_support::readFileBytes(work_ / "trace.jsonl"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        tt::JsonValue event;
-        std::string error;
-        ASSERT_TRUE(tt::parseJson(line, event, error)) << line;
+    for (const tt::JsonValue& event : tt_test::readTraceFile(work_ / "trace.jsonl")) {
+        ASSERT_NE(event.get("ev"), nullptr);
         if (event.get("ev")->text != "audio" || event.get("op")->text != "play") continue;
         const std::string file = event.get("file")->text;
+        const std::string& line = file;  // what the messages name
         ASSERT_TRUE(event.get("found")->boolean) << line;
         const std::string path = event.get("path")->text;
         if (english || unspoken.count(file))

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,8 @@
 #include "learn/learning_scenes.h"
 #include "scene_fixture_content.h"
 #include "services/language.h"
+#include "tt/renderer.h"
+#include "tt/services.h"
 
 namespace {
 
@@ -128,6 +131,7 @@ TEST(LanguageCase, UpperCaseKnowsAccentsAndLeavesOtherScriptsAlone) {
         {"लाल", "लाल"},                // Devanagari has no case
         {"a\xff" "b", "A\xff" "B"},    // a stray byte passes through
         {"\xc3", "\xc3"},              // a cut sequence too
+        {"\xc3" "b", "\xc3" "B"},      // and the letter after it is still read
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(language::upperCase(in), out) << in;
     EXPECT_EQ(language::capitalised("éclair au citron"), "Éclair au citron");
@@ -231,6 +235,133 @@ TEST_F(LanguageScene, EnglishKeepsTheCataloguesNames) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->colorLabel->getString(), "RED");
     EXPECT_EQ(lastPath(), "sound/color/red.mp3");
+}
+
+// --- Damaged and odd overlays ---------------------------------------------------------------
+
+// A voice device that cannot play what is not a sound (as SDL_mixer refuses junk).
+class PickyAudio : public tt::AudioBackend {
+public:
+    bool play(int, const std::string& path, bool, float) override {
+        std::ifstream in(path, std::ios::binary);
+        std::string head(3, '\0');
+        in.read(&head[0], 3);
+        const bool sound = in && head == "ID3";
+        (sound ? played : refused).push_back(path);
+        return sound;
+    }
+    void stop(int) override {}
+    void stopAll() override {}
+    void pauseAll() override {}
+    void resumeAll() override {}
+    std::vector<std::string> played, refused;
+};
+
+// The overlay's copy of a picture or a voice that does not decode gives way to
+// the English one, as a missing copy does; the damage is reported once.
+TEST_F(LanguageScene, ADamagedOverlayPictureOrVoiceGivesWayToTheEnglishOne) {
+    writeImage("img/themes/theme_icon_1.png", 200, 150);
+    writeContent("sound/alphabet/a.mp3", "ID3 English voice");
+    const struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"junk", "<html>captive portal</html>"},
+        {"an empty file", ""},
+        {"a cut picture", std::string("\x89PNG\r\n\x1a\n", 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeContent("lang/es/img/themes/theme_icon_1.png", c.bytes);
+        writeContent("lang/es/sound/alphabet/a.mp3", c.bytes);
+        tt::TextureCache::instance().clear();
+        warnings.clear();
+        tt::resetWarnings();
+        ASSERT_TRUE(language::use("es"));
+        auto icon = tt::Sprite::create("theme_icon_1.png");
+        EXPECT_TRUE(icon->isFound());
+        EXPECT_EQ(icon->getContentSize().width, 200);
+        EXPECT_EQ(icon->getContentSize().height, 150);
+        EXPECT_EQ(tt::FileUtils::instance().relativeToRoot(icon->getFoundPath()), "img/themes/theme_icon_1.png");
+        auto again = tt::Sprite::create("theme_icon_1.png");  // known broken: straight to English
+        EXPECT_EQ(again->getContentSize().width, 200);
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [](const std::string& w) { return w.find("lang/es/img/themes/theme_icon_1.png") !=
+                                                                  std::string::npos; }),
+                  1);
+
+        PickyAudio picky;
+        tt::Director::getInstance()->setAudioBackend(&picky);
+        tt::AudioEngine::play2d("a.mp3");
+        tt::Director::getInstance()->setAudioBackend(&audio);
+        ASSERT_EQ(picky.played.size(), 1u);
+        EXPECT_EQ(tt::FileUtils::instance().relativeToRoot(picky.played[0]), "sound/alphabet/a.mp3");
+        language::reset();
+    }
+}
+
+// An overlay folder that cannot be entered plays English and says why, once.
+TEST_F(LanguageScene, AnOverlayThatCannotBeEnteredIsEnglishWithAMessage) {
+    const fs::path lang = fs::path(contentDir()) / "lang";
+    const struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* why;
+    } cases[] = {
+        {"a link to itself", [&] { fs::create_directory_symlink(lang / "pt-BR", lang / "pt-BR"); },
+         "Too many levels of symbolic links"},
+        {"two links in a ring", [&] {
+             fs::create_directory_symlink(lang / "xx", lang / "pt-BR");
+             fs::create_directory_symlink(lang / "pt-BR", lang / "xx");
+         }, "Too many levels of symbolic links"},
+        {"a dangling link", [&] { fs::create_directory_symlink(lang / "gone", lang / "pt-BR"); },
+         "No such file or directory"},
+        {"a file", [&] { std::ofstream(lang / "pt-BR") << "x"; }, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(lang / "pt-BR");
+        fs::remove(lang / "xx");
+        c.plant();
+        warnings.clear();
+        tt::resetWarnings();
+        EXPECT_EQ(language::choose("pt-BR", contentDir(), nullptr), "");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("'lang/pt-BR'"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("English"), std::string::npos) << warnings[0];
+        EXPECT_EQ(language::choose("es", contentDir(), nullptr), "es") << "the other overlays still play";
+    }
+}
+
+// The overlay's text settings decide the script and direction labels are shaped in.
+TEST_F(LanguageScene, TheOverlaysTextSettingsShapeTheLabels) {
+    writeUiContent();
+    writeThemeContent(3);
+    const struct Case {
+        const char* settings;
+        const char* script;
+        tt::TextDirection direction;
+    } cases[] = {
+        {"script\tArab\ndirection\trtl\n", "Arab", tt::TextDirection::RightToLeft},
+        {"# comment\nscript\tDeva\n", "Deva", tt::TextDirection::LeftToRight},
+        {"script\t../x\ndirection\tsideways\n", "", tt::TextDirection::LeftToRight},
+        {nullptr, "", tt::TextDirection::LeftToRight},  // no file: Latin
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no file");
+        fs::remove(fs::path(contentDir()) / "lang/es" / language::kTextSettingsFile);
+        if (c.settings) writeContent(std::string("lang/es/") + language::kTextSettingsFile, c.settings);
+        ASSERT_TRUE(language::use("es"));
+        runScene(learn::createLearningScene(3));
+        frames(1);
+        auto* scene = runningLayer<learn::LearningScene>();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->colorLabel->shapedScript(), c.script);
+        EXPECT_EQ(scene->colorLabel->shapedDirection(), c.direction);
+        EXPECT_GE(scene->colorLabel->outline(), 3) << "the colour label is ringed";
+        language::reset();
+    }
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ constexpr int kDaysTheme = 10;
 struct WeekCase {
     const char* name;
     const char* code;   // "" = English, no overlay
-    const char* week;   // the overlay's week file; null = none written
+    const char* week;   // the overlay's settings file; null = none written
     std::vector<std::string> order;  // the days as presented
-    bool warns = false;              // the week file is refused with a log line
+    bool warns = false;              // the first day is refused with a warning
 };
 
 void PrintTo(const WeekCase& c, std::ostream* os) { *os << c.name; }
@@ -61,7 +61,7 @@ protected:
         if (*c.code) {
             const std::string folder = language::overlayFolder(c.code);
             touchContent(folder + "/sound/days/sun.mp3");  // an overlay is a folder of the pack
-            if (c.week) writeContent(folder + "/" + language::kWeekFile, c.week);
+            if (c.week) writeContent(folder + "/" + language::kTextSettingsFile, c.week);
         }
         tt::resetWarnings();
         tt::setWarningListener([this](const std::string&, const std::string& message) { warnings.push_back(message); });
@@ -168,7 +168,7 @@ TEST_P(WeekOrder, TheSlideShowStartsFromTheFirstWeekday) {
     }
     EXPECT_EQ(shown, order);
     const bool warned = std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
-        return line.find("week.tsv: firstday monday is not sun .. sat") != std::string::npos;
+        return line.find("language.tsv: firstday monday is not sun .. sat") != std::string::npos;
     });
     EXPECT_EQ(warned, GetParam().warns);
 }
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         WeekCase{"GermanStartsOnMonday", "de", "firstday\tmon\n", {"mon", "tue", "wed", "thu", "fri", "sat", "sun"}},
         WeekCase{"ArabicStartsOnSaturday", "ar", "# the week\nfirstday\tsat\n",
                  {"sat", "sun", "mon", "tue", "wed", "thu", "fri"}},
-        WeekCase{"NoWeekFileIsSunday", "hi", nullptr, {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}},
+        WeekCase{"NoSettingsFileIsSunday", "hi", nullptr, {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}},
         WeekCase{"MisspeltDayIsSunday", "fr", "firstday\tmonday\n", {"sun", "mon", "tue", "wed", "thu", "fri", "sat"},
                  true}),
     [](const auto& info) { return std::string(info.param.name); });

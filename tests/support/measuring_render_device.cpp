@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -87,7 +88,8 @@ std::shared_ptr<tt::Texture> MeasuringRenderDevice::loadImage(const std::string&
 std::shared_ptr<tt::Texture> MeasuringRenderDevice::renderText(const std::string& fontPath,
                                                                float pointSize,
                                                                const std::string& text,
-                                                               int wrapWidth) {
+                                                               int wrapWidth,
+                                                               const tt::TextStyle& style) {
     struct stat info;
     if (text.empty() || ::stat(fontPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;
@@ -100,8 +102,9 @@ std::shared_ptr<tt::Texture> MeasuringRenderDevice::renderText(const std::string
         lines = static_cast<int>(std::ceil(width / wrapWidth));
         width = static_cast<float>(wrapWidth);
     }
-    return std::make_shared<MeasuredTexture>(static_cast<int>(std::ceil(width)),
-                                             static_cast<int>(lineHeight) * lines);
+    const int ring = 2 * std::max(0, std::min(style.outline, 64));
+    return std::make_shared<MeasuredTexture>(static_cast<int>(std::ceil(width)) + ring,
+                                             static_cast<int>(lineHeight) * lines + ring);
 }
 
 void MeasuringRenderDevice::beginFrame(tt::Color4B) { triangles_ = 0; }

@@ -18,8 +18,10 @@ public:
         : width_(width), height_(height) {}
 
     std::shared_ptr<tt::Texture> loadImage(const std::string& path) override;
+    using tt::RenderDevice::renderText;
     std::shared_ptr<tt::Texture> renderText(const std::string& fontPath, float pointSize,
-                                            const std::string& text, int wrapWidth) override;
+                                            const std::string& text, int wrapWidth,
+                                            const tt::TextStyle& style) override;
     int targetWidth() const override { return width_; }
     int targetHeight() const override { return height_; }
     void beginFrame(tt::Color4B clear) override;

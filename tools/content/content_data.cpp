@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tt/tsv.h"
+
 namespace pack {
 
 std::string readFile(const std::string& path) {
@@ -19,23 +21,7 @@ std::string readFile(const std::string& path) {
 }
 
 std::vector<std::vector<std::string>> readTsv(const std::string& path) {
-    std::istringstream in(readFile(path));
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (;;) {
-            size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        rows.push_back(std::move(fields));
-    }
-    return rows;
+    return tt::tsvRows(readFile(path));
 }
 
 namespace {
@@ -164,8 +150,20 @@ std::vector<LanguageInfo> findLanguages(const std::string& sourcesDir) {
             else if (key == "voice") info.voice = value;
             else if (key == "engine") info.engine = value;
             else if (key == "font") info.font = value;
-            else if (key == "sameasenglish") continue;  // for check_lang.sh only
-            else if (key == "firstday") {
+            else if (key == "script") {
+                // Four letters, as the text path passes them to the shaper.
+                const bool tag = value.size() == 4 && std::isupper(static_cast<unsigned char>(value[0])) &&
+                                 std::all_of(value.begin() + 1, value.end(),
+                                             [](unsigned char c) { return std::islower(c); });
+                if (!tag) throw std::runtime_error(where + ": script must be an ISO 15924 code such as Deva, not " + value);
+                info.script = value;
+            } else if (key == "direction") {
+                if (value != "ltr" && value != "rtl")
+                    throw std::runtime_error(where + ": direction must be ltr or rtl, not " + value);
+                info.direction = value;
+            } else if (key == "sameasenglish") {
+                continue;  // for check_lang.sh only
+            } else if (key == "firstday") {
                 info.firstDay = weekdayIndex(value);
                 if (info.firstDay < 0) throw std::runtime_error(where + ": firstday must be sun ... sat, not " + value);
             }

@@ -53,6 +53,8 @@ struct LanguageInfo {
     std::string engine = "espeak-ng";
     int rate = 0;         // words per minute; 0 = the English pace
     std::string font;     // font family for its pictures, "" = the pack's round font
+    std::string script;     // ISO 15924 of its labels ("Deva"); "" = found from its words
+    std::string direction;  // "ltr" or "rtl"; "" = the script's own
     int firstDay = 0;     // the week's first day: 0 Sunday (as English), 1 Monday, 6 Saturday
 };
 

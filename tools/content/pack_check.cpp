@@ -18,6 +18,7 @@
 #include "tools/content/pack_plan.h"
 #include "tools/content/svg_art.h"
 #include "services/language.h"
+#include "tt/log.h"
 
 namespace fs = std::filesystem;
 
@@ -263,18 +264,6 @@ CheckReport checkPack(const std::string& dir) {
             const std::string problem = decodeProblem(path.string(), f.kind, decoders);
             if (!problem.empty()) report.broken.push_back(fs::relative(path, root).string() + ": " + problem);
         }
-        // The week's first day, which orders the days theme.
-        ++report.checked;
-        const fs::path week = overlay / language::kWeekFile;
-        if (!fs::is_regular_file(week)) {
-            report.missing.emplace_back(language::kWeekFile, folder);
-        } else {
-            int firstDay = -1;
-            for (const auto& row : readTsv(week.string()))
-                if (row.size() == 2 && row[0] == "firstday") firstDay = weekdayIndex(row[1]);
-            if (firstDay < 0)
-                report.broken.push_back(folder + "/" + language::kWeekFile + ": no firstday sun .. sat");
-        }
         ++report.checked;
         const fs::path names = overlay / kDisplayNamesFile;
         if (!fs::is_regular_file(names)) {
@@ -307,6 +296,28 @@ CheckReport checkPack(const std::string& dir) {
         for (const auto& name : colours.names)
             if (!named.count(name))
                 report.broken.push_back(folder + "/" + kDisplayNamesFile + ": no name for the colour " + name);
+        // The labels are shaped in the overlay's script: the names' own, else they come out unformed.
+        ++report.checked;
+        const fs::path settings = overlay / language::kTextSettingsFile;
+        if (!fs::is_regular_file(settings)) {
+            report.missing.emplace_back(language::kTextSettingsFile, folder);
+            continue;
+        }
+        std::map<std::string, std::string> text;
+        for (const auto& row : readTsv(settings.string()))
+            if (row.size() == 2) text[row[0]] = row[1];
+        std::string shown;
+        for (const auto& row : readTsv(names.string()))
+            if (row.size() == 2) shown += row[1];
+        const std::string where = folder + "/" + language::kTextSettingsFile + ": ";
+        if (text["script"] != scriptOfText(shown))
+            report.broken.push_back(where + "script " + tt::quoteForMessage(text["script"]) + " is not the colour names' " +
+                                    scriptOfText(shown));
+        if (text["direction"] != "ltr" && text["direction"] != "rtl")
+            report.broken.push_back(where + "direction must be ltr or rtl, not " + tt::quoteForMessage(text["direction"]));
+        // The week's first day orders the days theme.
+        if (weekdayIndex(text["firstday"]) < 0)
+            report.broken.push_back(where + "firstday must be sun .. sat, not " + tt::quoteForMessage(text["firstday"]));
     }
     return report;
 }

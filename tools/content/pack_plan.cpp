@@ -1,5 +1,7 @@
 #include "tools/content/pack_plan.h"
 
+#include <hb.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,31 @@
 namespace fs = std::filesystem;
 
 namespace pack {
+
+std::string scriptOfText(const std::string& text) {
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, text.c_str(), static_cast<int>(text.size()), 0, -1);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    hb_script_t found = HB_SCRIPT_LATIN;
+    for (unsigned i = 0; i < count; ++i) {
+        const hb_script_t s = hb_unicode_script(unicode, info[i].codepoint);
+        if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN) {
+            found = s;
+            break;
+        }
+    }
+    hb_buffer_destroy(buffer);
+    char tag[5] = {};
+    hb_tag_to_string(hb_script_to_iso15924_tag(found), tag);
+    return tag;
+}
+
+std::string directionOfScript(const std::string& script) {
+    const hb_script_t s = hb_script_from_string(script.c_str(), -1);
+    return hb_script_get_horizontal_direction(s) == HB_DIRECTION_RTL ? "rtl" : "ltr";
+}
 
 namespace {
 
@@ -212,8 +239,10 @@ std::vector<Job> Planner::plan() const {
         job.relativePath = language::overlayFolder(language_->code) + "/" + job.relativePath;
         jobs.push_back(std::move(job));
     }
-    if (language_) jobs.push_back(displayNames());
-    if (language_) jobs.push_back(week());
+    if (language_) {
+        jobs.push_back(displayNames());
+        jobs.push_back(textSettings());
+    }
     return jobs;
 }
 
@@ -238,21 +267,34 @@ Job Planner::displayNames() const {
     return job;
 }
 
-// The week's first day, which the game reads to order the days theme.
-Job Planner::week() const {
-    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
-    const std::string table = "# the week's first day in " + language_->name + "\nfirstday\t" +
-                              kDays[language_->firstDay % 7] + "\n";
+// The script and direction the game shapes the language's labels in: as the
+// language says, else those of the first letters of its colour names (HarfBuzz's
+// script of each character), so a new script needs no setting to come out right.
+// With them the week's first day, which orders the days theme at run time.
+Job Planner::textSettings() const {
+    std::string script = language_->script, direction = language_->direction;
+    if (script.empty()) {
+        std::string names;
+        for (const auto& name : catalogue::theme(3).names)
+            if (const ItemData* d = data_.item(catalogue::theme(3).key, name)) names += d->caption;
+        script = scriptOfText(names);
+    }
+    if (direction.empty()) direction = directionOfScript(script);
     Job job;
-    job.required = content::RequiredFile{language::kWeekFile, content::Kind::Font,
-                                         language::overlayFolder(language_->code), "week", 10, 0, "",
-                                         "the week's first day"};
-    job.relativePath = language::overlayFolder(language_->code) + "/" + language::kWeekFile;
-    job.inputs[language::kWeekFile] = table;
-    job.result = language::kWeekFile;
+    job.required = content::RequiredFile{language::kTextSettingsFile, content::Kind::Font,
+                                         language::overlayFolder(language_->code), "text settings", 0, 0, "",
+                                         "the script and direction of the language's labels, its first weekday"};
+    job.relativePath = language::overlayFolder(language_->code) + "/" + language::kTextSettingsFile;
+    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    job.inputs[language::kTextSettingsFile] = "# how the game shapes the labels of " + language_->name +
+                                              "\nscript\t" + script + "\ndirection\t" + direction +
+                                              "\n# the week's first day: the days theme starts there\nfirstday\t" +
+                                              kDays[language_->firstDay % 7] + "\n";
+    job.result = language::kTextSettingsFile;
     job.source = "content-src/lang/" + language_->code + "/language.tsv";
     job.licence = kOwnLicence;
-    job.how = "the language's firstday";
+    job.how = language_->script.empty() ? "the script of the colour names, found by HarfBuzz"
+                                        : "as language.tsv says";
     return job;
 }
 
@@ -813,27 +855,18 @@ Job Planner::planOne(const content::RequiredFile& f) const {
             Job job;
             job.required = f;
             job.relativePath = f.folder + "/" + f.file;
-            // The colour labels are drawn in their colour on the sky: the font carries a
-            // dark rim (colour layers) that keeps white, yellow and silver readable.
-            // Debian's fonttools belongs to Debian's python, whatever python3 comes first.
-            job.inputs["outline_font.py"] = kOutlineFontScript;
-            job.inputs["source.ttf"] = readFile(sources_.markerFont);
-            job.steps = {{"/usr/bin/python3", "outline_font.py", "source.ttf", "outlined.ttf", "0.045", "0.01", "16",
-                          "141420"}};
-            job.result = "outlined.ttf";
+            // The colour labels' dark rim is drawn by the game's text path, for every script.
+            job.copyFrom = sources_.markerFont;
             job.source = "Permanent Marker (@expo-google-fonts/permanent-marker)";
             job.licence = "Apache-2.0 (font)";
-            job.how = "given a dark outline as colour layers (outline_font.py: 0.045 em, wider spacing, no kerning)";
+            job.how = "copied as it is, under the name the scenes ask for";
             if (!languageFont_.empty()) {
-                // The colour label in a script the marker font lacks. Its glyphs must
-                // overlap (marks, joined head lines), which colour glyphs cannot do in
-                // SDL_ttf, so it goes without the outline.
-                // Cut down to the glyphs of the language's own texts and of printable
+                // The colour label in a script the marker font lacks, cut down to the glyphs of the language's own texts and of printable
                 // ASCII, with every layout feature (conjuncts, joining forms) kept: a
                 // Han font is ten megabytes whole.
                 std::string text = data_.allText();
                 for (char c = ' '; c <= '~'; ++c) text += c;
-                job.inputs.clear();
+                job.copyFrom.clear();
                 job.inputs["source.ttf"] = readFile(languageFont_);
                 job.inputs["text.txt"] = text + "\n";
                 job.steps = {{"/usr/bin/python3", "-m", "fontTools.subset", "source.ttf", "--text-file=text.txt",

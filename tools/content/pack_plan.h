@@ -14,6 +14,13 @@
 
 namespace pack {
 
+// The ISO 15924 code of the first letter of `text` that belongs to a script
+// ("Deva" for "लाल", "Latn" when none does), and a script's writing direction
+// ("ltr", "rtl"), as HarfBuzz knows them.
+std::string scriptOfText(const std::string& text);
+std::string directionOfScript(const std::string& script);
+
+
 using Argv = std::vector<std::string>;
 
 // Loudness of the spoken parts of every voice file (the build levels each render to it).
@@ -51,8 +58,6 @@ Sources locateSources(const std::string& dir);
 // copy in its overlay: voices, and pictures with text on them.
 bool carriesWords(const content::RequiredFile& file);
 
-// outline_font.py (the label font's dark rim), embedded by the build.
-extern const char* const kOutlineFontScript;
 
 // The overlay's table of colour names for the colour labels.
 inline constexpr const char* kDisplayNamesFile = "display_names.tsv";
@@ -104,7 +109,7 @@ private:
         return data_.phrase(key, english);
     }
     Job displayNames() const;
-    Job week() const;
+    Job textSettings() const;
     std::string artSource(const Art& art) const;
 
     Sources sources_;

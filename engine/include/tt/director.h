@@ -168,6 +168,8 @@ public:
     static Application* getInstance();
 
     // What the application asks of its drawing surface before the view is made.
+    // The request is part of the launch; no backend reads it (each chooses its
+    // own surface), so the values are kept only for whoever asks.
     struct SurfaceAttributes {
         int redBits, greenBits, blueBits, alphaBits, depthBits, stencilBits;
     };

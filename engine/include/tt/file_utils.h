@@ -25,6 +25,9 @@ public:
     const std::string& overlay() const { return overlay_; }
     // Full path of an existing regular file, or "" when none holds it.
     std::string fullPathForFilename(const std::string& name) const;
+    // Every existing regular file of that name, best first (the overlay's, then
+    // the pack's own): a copy that turns out damaged gives way to the next.
+    std::vector<std::string> allPathsForFilename(const std::string& name) const;
     // A found path relative to the root ("lang/es/sound/animal/lion.mp3"); a
     // path outside the root comes back as it is.
     std::string relativeToRoot(const std::string& fullPath) const;
@@ -45,6 +48,7 @@ public:
     }
 
 private:
+    std::vector<std::string> pathsFor(const std::string& name, bool all) const;
     std::string root_ = ".";
     std::string overlay_;
     std::vector<std::string> paths_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tt/geometry.h"
+#include "tt/platform.h"
 #include "tt/ref.h"
 
 namespace tt {
@@ -313,7 +314,20 @@ public:
     const std::string& getString() const { return text_; }
     // Labels draw their text in this colour (setColor is the same).
     void setTextColor(const Color4B& color);
+    void setColor(const Color3B& color) override;
+    // A ring of `width` design units round the letters, under them, in `color`
+    // (0: none). The label grows by 2 * width each way.
+    void setOutline(int width, const Color4B& color);
     bool isDrawn() const { return texture_ != nullptr; }
+    // The script and direction every label is shaped in: the running
+    // language's ("" = the device's default). Labels made later use it.
+    static void setTextScript(const std::string& script, TextDirection direction);
+    static const std::string& textScript();
+    static TextDirection textDirection();
+    // What the text was last shaped and ringed with.
+    const std::string& shapedScript() const { return script_; }
+    TextDirection shapedDirection() const { return direction_; }
+    int outline() const { return outline_; }
     void onEnter() override;
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
     void dumpFields(JsonWriter& out) const override;
@@ -330,6 +344,10 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     uint8_t textAlpha_ = 255;
+    int outline_ = 0;
+    std::string script_;  // as shaped by the last rasterise()
+    TextDirection direction_ = TextDirection::LeftToRight;
+    Color4B outlineColor_ = Color4B(0, 0, 0, 255);
     std::shared_ptr<Texture> texture_;
 };
 

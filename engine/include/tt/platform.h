@@ -36,16 +36,42 @@ struct Vertex {
     Color4B color;
 };
 
+enum class TextDirection { LeftToRight, RightToLeft };
+
+// How a device shapes and draws a text. Every device honours all of it: a text
+// is shaped as one run in `script` and `direction` (joined letters, conjuncts,
+// marks and right-to-left order as the font's tables say), and with an
+// outline the texture holds the ring of `outline` pixels round every glyph in
+// `outlineColor`, the fill in `fill` on top of it, the whole text moved right
+// and down by `outline` (so the texture is 2 * outline wider and higher).
+struct TextStyle {
+    // ISO 15924 ("Latn", "Deva", "Beng", "Arab", "Hani"); "" = the device's
+    // default (Latin shaping); "Zzzz" = no script (no script shaping at all).
+    std::string script;
+    TextDirection direction = TextDirection::LeftToRight;
+    int outline = 0;  // pixels; 0 = none
+    Color4B outlineColor = Color4B(0, 0, 0, 255);
+    // The fill of an outlined text (a text without outline is always white, to be tinted).
+    Color4B fill = Color4B(255, 255, 255, 255);
+};
+
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
 
     // Decoding. Returns null (and never throws) for a missing or broken file.
     virtual std::shared_ptr<Texture> loadImage(const std::string& path) = 0;
-    // Text rasterised in white with the TrueType font at `path`; `wrapWidth`
-    // > 0 wraps. Null for a missing font or empty text.
+    // Text rasterised with the TrueType font at `path`, shaped and outlined as
+    // `style` says, white unless outlined; `wrapWidth` > 0 wraps (each line
+    // shaped alone). Null for a missing font or empty text.
     virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, float pointSize,
-                                                const std::string& text, int wrapWidth) = 0;
+                                                const std::string& text, int wrapWidth,
+                                                const TextStyle& style) = 0;
+    // Plain white text in the device's default script.
+    std::shared_ptr<Texture> renderText(const std::string& fontPath, float pointSize,
+                                        const std::string& text, int wrapWidth) {
+        return renderText(fontPath, pointSize, text, wrapWidth, TextStyle());
+    }
 
     // A picture the engine draws itself (the particles' soft dot): `rgba` holds
     // width x height pixels, rows top to bottom, alpha not premultiplied. Null

@@ -72,7 +72,10 @@ public:
     static constexpr size_t kBudgetBytes = limits::kTextureBudgetBytes;
 
     static TextureCache& instance();
-    std::shared_ptr<Texture> image(const std::string& fileName);  // resolves via FileUtils
+    // Resolves via FileUtils; a copy that does not decode (a damaged overlay
+    // picture) gives way to the next one found (the pack's own). `usedPath`, if
+    // given, is set to the file the picture came from ("" for none).
+    std::shared_ptr<Texture> image(const std::string& fileName, std::string* usedPath = nullptr);
     void trim();
     void purgeUnused();  // drops every texture no node holds, whatever the budget
     // Whether a picture was decoded since the last trim (it often replaces one
