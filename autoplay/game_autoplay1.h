@@ -1,6 +1,8 @@
 // The slide show of one theme: an item every 3 s, spoken as it comes, with
 // pause and resume by the picture or the play button. Drawn turned by 270
 // degrees, sideways in the portrait design area.
+// The "1" is part of the class's name in the design, not a theme number: one
+// class serves all twelve themes, each given to createScene.
 #pragma once
 
 #include "catalogue/theme_catalogue.h"

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "sdl/png_writer.h"
+#include "sdl/software_render_device.h"
 #include "tt/renderer.h"
 #include "tt/tt.h"
 
@@ -74,19 +76,35 @@ inline Content& content() {
     return shared;
 }
 
-// The bare program's state for one renderer: textures at their drawn size,
-// icon rectangles and the particle quads.
+// The particles of the engine's scene as it draws them: each drop's quad in
+// pixels, its corners from the top left, and its tint. Taken once from the
+// engine's own drawing (a device that only records), so the bare program
+// draws the drops at the same places, sizes and colours.
+struct Drop {
+    float x0, y0, x1, y1;
+    SDL_Color colour;
+};
+inline std::vector<Drop> engineDrops();
+
+// The bare program's state for one renderer: what the engine draws, the same
+// way, in plain SDL calls: the opaque background copied without blending (no
+// clear under it), the icons from copies scaled beforehand as the engine's
+// device scales them (halving first, then bilinear), and every drop as the
+// soft round dot tinted and copied at its whole-pixel size.
 struct BareFrame {
     SDL_Renderer* renderer;
     SDL_Texture* background = nullptr;
     std::vector<SDL_Texture*> icons;
     std::vector<SDL_Rect> iconRects;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+    std::vector<Drop> drops;
+    std::vector<SDL_FRect> dropRects;
+    std::vector<SDL_Texture*> dropTextures;  // the dot at each drop's size
+    std::vector<std::pair<std::pair<int, int>, SDL_Texture*>> dots;
 
     explicit BareFrame(SDL_Renderer* target) : renderer(target) {
         Content& files = content();
         background = load(files.dir / "background.png", kWidth, kHeight);
+        SDL_SetTextureBlendMode(background, SDL_BLENDMODE_NONE);
         for (const std::string& name : files.iconFiles) {
             icons.push_back(load(files.dir / name, static_cast<int>(kIconShown), static_cast<int>(kIconShown)));
         }
@@ -95,50 +113,75 @@ struct BareFrame {
                                  static_cast<int>(std::lround(kHeight - c.y - kIconShown / 2)),
                                  static_cast<int>(kIconShown), static_cast<int>(kIconShown)});
         }
-        // Spread over the screen, 4 to 8 pixels, half transparent.
-        std::minstd_rand random(12345);
-        std::uniform_real_distribution<float> unit(0, 1);
-        for (int i = 0; i < kParticles; ++i) {
-            const float x = unit(random) * kWidth, y = unit(random) * kHeight, h = 2 + 2 * unit(random);
-            const SDL_Color colour{static_cast<Uint8>(128 + 127 * unit(random)),
-                                   static_cast<Uint8>(128 + 127 * unit(random)),
-                                   static_cast<Uint8>(128 + 127 * unit(random)), 128};
-            const int base = static_cast<int>(vertices.size());
-            vertices.push_back({{x - h, y - h}, colour, {0, 0}});
-            vertices.push_back({{x + h, y - h}, colour, {0, 0}});
-            vertices.push_back({{x + h, y + h}, colour, {0, 0}});
-            vertices.push_back({{x - h, y + h}, colour, {0, 0}});
-            for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+        drops = engineDrops();
+        const std::vector<uint8_t> dotPixels = tt::softDotPixels(kDotSide);
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(dotPixels.data()), kDotSide,
+                                                               kDotSide, 32, kDotSide * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* dot = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(view);
+        for (const Drop& d : drops) {
+            const int w = static_cast<int>(d.x1 - d.x0), h = static_cast<int>(d.y1 - d.y0);
+            dropRects.push_back({d.x0, d.y0, static_cast<float>(w), static_cast<float>(h)});
+            dropTextures.push_back(w > 0 && h > 0 ? dotAt(dot, w, h) : nullptr);
         }
+        SDL_FreeSurface(dot);
     }
     ~BareFrame() {
         for (SDL_Texture* icon : icons) SDL_DestroyTexture(icon);
+        for (auto& dot : dots) SDL_DestroyTexture(dot.second);
         SDL_DestroyTexture(background);
     }
     BareFrame(const BareFrame&) = delete;
     BareFrame& operator=(const BareFrame&) = delete;
 
     void draw() {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, background, nullptr, nullptr);
         for (size_t i = 0; i < icons.size(); ++i) SDL_RenderCopy(renderer, icons[i], nullptr, &iconRects[i]);
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                           indices.data(), static_cast<int>(indices.size()));
+        for (size_t i = 0; i < drops.size(); ++i) {
+            SDL_Texture* dot = dropTextures[i];
+            if (!dot) continue;
+            SDL_SetTextureColorMod(dot, drops[i].colour.r, drops[i].colour.g, drops[i].colour.b);
+            SDL_SetTextureAlphaMod(dot, drops[i].colour.a);
+            SDL_RenderCopyF(renderer, dot, nullptr, &dropRects[i]);
+        }
         SDL_RenderFlush(renderer);
     }
 
+    static constexpr int kDotSide = 32;
+
 private:
+    static SDL_Surface* stretched(SDL_Surface* from, int w, int h) {
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_SoftStretchLinear(from, nullptr, to, nullptr);
+        return to;
+    }
+    SDL_Texture* dotAt(SDL_Surface* dot, int w, int h) {
+        for (auto& known : dots)
+            if (known.first == std::make_pair(w, h)) return known.second;
+        SDL_Surface* sized = w == kDotSide && h == kDotSide ? nullptr : stretched(dot, w, h);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, sized ? sized : dot);
+        SDL_FreeSurface(sized);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        dots.push_back({{w, h}, texture});
+        return texture;
+    }
     SDL_Texture* load(const fs::path& file, int w, int h) {
         SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* current = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(loaded);
-        SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_SoftStretchLinear(argb, nullptr, sized, nullptr);
-        SDL_FreeSurface(argb);
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, sized);
-        SDL_FreeSurface(sized);
+        // Halves while a half is still at least the size drawn, then one bilinear stretch.
+        while (current->w / 2 >= w && current->h / 2 >= h) {
+            SDL_Surface* half = stretched(current, current->w / 2, current->h / 2);
+            SDL_FreeSurface(current);
+            current = half;
+        }
+        if (current->w != w || current->h != h) {
+            SDL_Surface* sized = stretched(current, w, h);
+            SDL_FreeSurface(current);
+            current = sized;
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, current);
+        SDL_FreeSurface(current);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         return texture;
     }
@@ -187,6 +230,8 @@ inline void startEngine(tt::RenderDevice& device) {
     tt::TextureCache::instance().clear();
     auto* director = tt::Director::getInstance();
     director->setRenderDevice(&device);
+    // Every measured frame is a whole one (nothing moves between them).
+    director->getRenderer()->setPartialRedraw(false);
     auto view = tt::make<tt::View>("Tumbletot", tt::Size(kWidth, kHeight));
     view->setDesignResolutionSize(kWidth, kHeight, tt::ResolutionPolicy::NO_BORDER);
     director->setView(view);
@@ -198,6 +243,91 @@ inline void startEngine(tt::RenderDevice& device) {
 inline void stopEngine() {
     tt::Director::reset();
     tt::TextureCache::instance().clear();
+}
+
+// Records what the engine draws, decoding nothing (pictures only get their size).
+class RecordingDevice : public tt::RenderDevice {
+public:
+    class Picture : public tt::Texture {
+    public:
+        Picture(int w, int h) : w_(w), h_(h) {}
+        int width() const override { return w_; }
+        int height() const override { return h_; }
+
+    private:
+        int w_, h_;
+    };
+    std::shared_ptr<tt::Texture> loadImage(const std::string& path) override {
+        SDL_Surface* picture = IMG_Load(path.c_str());
+        if (!picture) return nullptr;
+        auto texture = std::make_shared<Picture>(picture->w, picture->h);
+        SDL_FreeSurface(picture);
+        return texture;
+    }
+    std::shared_ptr<tt::Texture> renderText(const std::string&, float, const std::string&, int,
+                                            const tt::TextStyle&) override {
+        return nullptr;
+    }
+    std::shared_ptr<tt::Texture> createTexture(int w, int h, const std::vector<uint8_t>&) override {
+        dot = std::make_shared<Picture>(w, h);
+        return dot;
+    }
+    int targetWidth() const override { return kWidth; }
+    int targetHeight() const override { return kHeight; }
+    void beginFrame(tt::Color4B) override {}
+    void drawTriangles(const tt::Texture* texture, const tt::Vertex* vertices, int count, const int*, int) override {
+        if (texture && texture == dot.get()) batch.assign(vertices, vertices + count);
+    }
+    void pushClip(int, int, int, int) override {}
+    void popClip() override {}
+    void endFrame() override {}
+    bool saveScreenshot(const std::string&, std::string&) override { return false; }
+
+    std::shared_ptr<tt::Texture> dot;
+    std::vector<tt::Vertex> batch;
+};
+
+inline std::vector<Drop> engineDrops() {
+    RecordingDevice device;
+    startEngine(device);
+    stopEngine();
+    std::vector<Drop> drops;
+    for (size_t quad = 0; quad + 4 <= device.batch.size(); quad += 4) {
+        const tt::Vertex* v = &device.batch[quad];
+        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+            y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+        }
+        drops.push_back({x0, y0, x1, y1, {v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a}});
+    }
+    return drops;
+}
+
+// The bare program's frame and the engine's, both on 768x1024 software
+// targets: the number of pixels that differ (0: the same picture).
+inline long long pixelsDifferingFromEngine() {
+    SDL_Surface* bareTarget = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bareTarget);
+    {
+        BareFrame bare(renderer);
+        bare.draw();
+    }
+    SDL_DestroyRenderer(renderer);
+    long long differing = 0;
+    {
+        tt_sdl::SoftwareRenderDevice device(kWidth, kHeight);
+        startEngine(device);
+        SDL_Surface* engine = device.surface();
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(engine->pixels) + y * engine->pitch);
+            const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(bareTarget->pixels) + y * bareTarget->pitch);
+            for (int x = 0; x < kWidth; ++x) differing += a[x] != b[x];
+        }
+        stopEngine();
+    }
+    SDL_FreeSurface(bareTarget);
+    return differing;
 }
 
 }  // namespace home_frame

@@ -1,7 +1,9 @@
-// One software-rendered 768x1024 frame of the home-menu kind, drawn through
-// the engine (scene tree, Director::drawScene, the SDL render device) and by a
-// bare SDL program on the same kind of renderer with the pictures scaled
-// beforehand. The engine's frame should cost at most 1.25 times the bare one.
+// One software-rendered 768x1024 frame of the home-menu kind, drawn whole
+// through the engine (scene tree, Director::drawScene, the SDL render device)
+// and by a bare SDL program on the same kind of renderer drawing the same
+// picture the same way (home_frame.h). Before measuring, the bare frame is
+// compared with the engine's pixel for pixel: the benchmark stops if they
+// differ, so the two always measure one picture.
 #include <benchmark/benchmark.h>
 
 #include "home_frame.h"
@@ -19,6 +21,12 @@ __attribute__((noinline)) void measuredBareFrame(BareFrame& frame) { frame.draw(
 __attribute__((noinline)) void measuredEngineFrame() { tt::Director::getInstance()->drawScene(); }
 
 void BM_BareSdlFrame(benchmark::State& state) {
+    static const long long differing = pixelsDifferingFromEngine();
+    if (differing != 0) {
+        state.SkipWithError(("the bare frame differs from the engine's in " + std::to_string(differing) +
+                             " pixels").c_str());
+        return;
+    }
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     {

@@ -26,6 +26,7 @@ public:
     // thread, with whatever driver SDL_AUDIODRIVER names): for checking the
     // decoding and the sound cache, not for listening. Call before the session starts.
     void useMixer() { mixer_ = std::make_unique<tt_sdl::MixerAudioBackend>(); }
+    tt_sdl::MixerAudioBackend* mixer() { return mixer_.get(); }
     tt::Ptr<tt::View> createView(const std::string& title) override;
     bool realTime() const override { return false; }
     tt_headless::HeadlessAudio& headlessAudio() { return audio_; }

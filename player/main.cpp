@@ -2,11 +2,14 @@
 //
 //   tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]
 //             [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]
-//             [--host desktop|jvm]
+//             [--host desktop|jvm] [--language CODE]
 //
 // Exit codes: 0 the run ended normally; 1 a command, the frontend or the JVM
 // host failed; 2 bad options or a bad script (nothing has run).
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 
 #include <ctime>
@@ -46,14 +49,16 @@ bool readScript(const std::string& path, std::string& text, std::string& error) 
     return true;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Decoded pictures are large blocks freed as scenes change. glibc would
+    // raise its mmap threshold after the first such free and serve later ones
+    // from the heap, which it seldom gives back: fixed, each picture's pixels
+    // go back to the system when the picture is dropped.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
     player::Options options;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
             return 2;
         case player::ParseResult::Run: break;
     }
-    if (!isFolder(options.contentDir)) {
+    if (!tt::isFolder(options.contentDir)) {
         std::cerr << "tumbletot: the content folder " << options.contentDir << " is not a folder ("
                   << player::describePath(options.contentDir) << ")\n";
         return 2;

@@ -26,11 +26,6 @@ namespace player {
 
 namespace {
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool parseLong(const std::string& text, long& value) {
     long long number;
     if (!parseWholeNumber(text, LONG_MIN, LONG_MAX, number)) return false;
@@ -103,9 +98,9 @@ std::string contentFolderFor(const std::string& program) {
         std::string folder =
             (std::filesystem::path(program) / TUMBLETOT_INSTALLED_CONTENT).lexically_normal().string();
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (isFolder(folder)) return folder;
+        if (tt::isFolder(folder)) return folder;
     }
-    if (isFolder(TUMBLETOT_DEFAULT_CONTENT)) return TUMBLETOT_DEFAULT_CONTENT;
+    if (tt::isFolder(TUMBLETOT_DEFAULT_CONTENT)) return TUMBLETOT_DEFAULT_CONTENT;
     return TUMBLETOT_FIXTURE_CONTENT;
 }
 

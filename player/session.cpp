@@ -70,10 +70,7 @@ void Session::runInteractive() {
             director->tick();
             director->updateAudio();
         }
-        if (director->needsDrawing()) {
-            director->drawScene();
-            frontend_.present();
-        }
+        if (director->needsDrawing() && director->drawScene()) frontend_.present();
         double wait = pacer.secondsUntilNextStep(frontend_.secondsNow());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
@@ -92,10 +89,7 @@ void Session::frame() {
     director->tick();
     director->updateAudio();
     if (frontend_.realTime()) {
-        if (director->needsDrawing()) {
-            director->drawScene();
-            frontend_.present();
-        }
+        if (director->needsDrawing() && director->drawScene()) frontend_.present();
         pace();
     }
 }

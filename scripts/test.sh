@@ -1,21 +1,15 @@
 #!/usr/bin/env bash
-# The test command. Installs what is missing, then:
-#   1. the normal build with the content pack (build/), its tests, a speech
-#      recogniser's check of the pack's English voices (scripts/voice-check.sh),
-#      and its Debian package, checked and its unpacked program played (scripts/package.sh);
-#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
-#      (build-asan/, content off: the tests make the fixture content they need);
-#   3. random play (tumbletot-monkey) over the content pack under the sanitizers,
-#      over a damaged copy of the pack, and once in the normal build for the
-#      memory and open-file figures, and over damaged content with the sounds
-#      through the real mixer;
-#   web: after the normal build, the WebAssembly build and site (scripts/web.sh),
-#      the page in chromium and the script suite under node against the native
-#      player;
-#   4. the fuzz targets (clang, build-fuzz/): their corpora replayed, then a short
-#      fuzzing run of each.
-# Every stage runs even when an earlier one failed (as long as what it needs was
-# built); the last line sums them up and the exit status is non-zero on any failure.
+# The test command. Installs what is missing, then runs the stages of the table
+# at the end of this file, in its order: the normal build with the content pack
+# (build/) and its tests, the checks of the pack, the web build and its tests,
+# the Debian package, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), random play (tumbletot-monkey) under
+# the sanitizers, over damaged content and through the real mixer, and the fuzz
+# targets (clang, build-fuzz/). `--list` names every stage; `--only NAME` runs
+# that stage alone (repeatable; what it needs must have been built before).
+# A stage runs when the stages it needs passed; every other stage runs even when
+# an earlier one failed. The last line sums them up and the exit status is
+# non-zero on any failure.
 #
 # Knobs (environment): TUMBLETOT_MONKEY_SECONDS (virtual seconds per monkey run,
 # default 3600), TUMBLETOT_MONKEY_SEEDS (default "1 2"), TUMBLETOT_FUZZ_SECONDS
@@ -222,31 +216,69 @@ web_tests() {
     (cd "$here" && timeout 600 node --test --test-concurrency=1 web/test/node-build.test.mjs web/test/site.test.mjs)
 }
 
-stage "setup" setup || { echo "summary: 0 passed, 1 failed (setup failed; nothing was built)"; exit 1; }
-normal_built=0
-stage "build" build_normal && normal_built=1
-[[ $normal_built == 1 ]] && stage "tests" test_normal
-[[ $normal_built == 1 ]] && stage "the English voices understood by a speech recogniser" voice_check
-stage "language texts" lang_texts
-web_built=0
-[[ $normal_built == 1 ]] && stage "web build" web_build && web_built=1
-[[ $web_built == 1 ]] && stage "web: browser tests and the script suite under node" web_tests
-[[ $normal_built == 1 ]] && stage "Debian package: lintian, desktop entry, AppStream, unpacked and played" package_check
-asan_built=0
-stage "build under the sanitizers" build_asan && asan_built=1
-[[ $asan_built == 1 ]] && stage "tests under the sanitizers" test_asan
-if [[ $asan_built == 1 && $normal_built == 1 ]]; then
-  stage "random play under the sanitizers ($monkey_seconds s of virtual time, seeds $monkey_seeds)" monkey_asan
-  stage "random play over damaged content under the sanitizers" monkey_damaged
-fi
-[[ $normal_built == 1 ]] && stage "random play for memory and open files ($monkey_seconds s)" monkey_memory
-[[ $normal_built == 1 ]] && stage "random play with sounds through the mixer, damaged content" monkey_mixer
-fuzz_built=0
-stage "fuzz targets (clang)" build_fuzz && fuzz_built=1
-if [[ $fuzz_built == 1 ]]; then
-  stage "fuzz corpora and regressions replayed" fuzz_corpora
-  stage "fuzzing, $fuzz_seconds s per target" fuzz_short
-fi
+# The stages: name, the stages it needs (space-separated), the function, its title.
+stage_table=(
+  "setup||setup|setup"
+  "build||build_normal|build"
+  "tests|build|test_normal|tests"
+  "voices|build|voice_check|the English voices understood by a speech recogniser"
+  "lang-texts||lang_texts|language texts"
+  "web-build|build|web_build|web build"
+  "web-tests|web-build|web_tests|web: browser tests and the script suite under node"
+  "package|build|package_check|Debian package: lintian, desktop entry, AppStream, unpacked and played"
+  "asan-build||build_asan|build under the sanitizers"
+  "asan-tests|asan-build|test_asan|tests under the sanitizers"
+  "monkey-asan|asan-build build|monkey_asan|random play under the sanitizers ($monkey_seconds s of virtual time, seeds $monkey_seeds)"
+  "monkey-damaged|asan-build build|monkey_damaged|random play over damaged content under the sanitizers"
+  "monkey-memory|build|monkey_memory|random play for memory and open files ($monkey_seconds s)"
+  "monkey-mixer|build|monkey_mixer|random play with sounds through the mixer, damaged content"
+  "fuzz-build||build_fuzz|fuzz targets (clang)"
+  "fuzz-corpora|fuzz-build|fuzz_corpora|fuzz corpora and regressions replayed"
+  "fuzz-short|fuzz-build|fuzz_short|fuzzing, $fuzz_seconds s per target"
+)
+
+only=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --list)
+      for row in "${stage_table[@]}"; do
+        IFS='|' read -r name needs fn title <<<"$row"
+        printf '%-15s %s%s\n' "$name" "$title" "${needs:+ (needs: $needs)}"
+      done
+      exit 0 ;;
+    --only)
+      [[ $# -ge 2 ]] || { echo "--only needs a stage name (see --list)" >&2; exit 2; }
+      only+=("$2")
+      shift ;;
+    *) echo "usage: bash scripts/test.sh [--list] [--only NAME]..." >&2; exit 2 ;;
+  esac
+  shift
+done
+for name in "${only[@]}"; do
+  found=0
+  for row in "${stage_table[@]}"; do [[ "${row%%|*}" == "$name" ]] && found=1; done
+  [[ $found == 1 ]] || { echo "no stage named '$name' (see --list)" >&2; exit 2; }
+done
+
+declare -A stage_passed=()
+for row in "${stage_table[@]}"; do
+  IFS='|' read -r name needs fn title <<<"$row"
+  if [[ ${#only[@]} -gt 0 ]]; then
+    wanted=0
+    for one in "${only[@]}"; do [[ "$one" == "$name" ]] && wanted=1; done
+    [[ $wanted == 1 ]] || continue
+  else
+    ready=1
+    for need in $needs; do [[ -n "${stage_passed[$need]:-}" ]] || ready=0; done
+    [[ $ready == 1 ]] || continue
+  fi
+  if stage "$title" "$fn"; then
+    stage_passed[$name]=1
+  elif [[ "$name" == setup ]]; then
+    echo "summary: 0 passed, 1 failed (setup failed; nothing was built)"
+    exit 1
+  fi
+done
 
 echo
 echo "== stages ($(( $(date +%s) - started )) s in all)"

@@ -26,6 +26,8 @@ public:
     static void openRateUsLink();
     static void openFacebookLikePage();
     static void openGooglePlusLink();
+    // Empty on purpose: the host has no method for it (services/host_methods.h),
+    // and its one caller, the welcome scene's other-games button, is never shown.
     static void openAdGameLink(int which);
 
     // Declared for the host's other methods; nothing in the game calls them.

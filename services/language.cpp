@@ -13,6 +13,7 @@
 #include "tt/limits.h"
 #include "tt/node.h"
 #include "tt/services.h"
+#include "tt/tsv.h"
 
 namespace language {
 
@@ -31,16 +32,11 @@ State& state() {
     return s;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // An overlay that is there but cannot be used (a link loop, a dangling link, a
 // file in its place) is said once; the game then plays in English.
 bool usableOverlay(const std::string& root, const std::string& code) {
     const std::string folder = root + overlayFolder(code);
-    if (isFolder(folder)) return true;
+    if (tt::isFolder(folder)) return true;
     struct stat entry;
     if (::lstat(folder.c_str(), &entry) != 0) return false;  // simply not in the pack
     struct stat target;
@@ -67,24 +63,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-// One UTF-8 sequence at `at` (advanced past it); invalid bytes come back as
-// themselves with a code of -1, so they pass through unchanged.
-long decode(const std::string& s, size_t& at, size_t& length) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(at);
-    length = 1;
-    if (c < 0x80) return c;
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + extra >= s.size()) return -1;
-    long code = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((b(at + i) & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (b(at + i) & 0x3F);
-    }
-    length = static_cast<size_t>(extra) + 1;
-    return code;
-}
-
 long upperOf(long c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
@@ -101,14 +79,14 @@ std::string mapFirst(const std::string& text, bool all) {
     size_t at = 0;
     bool first = true;
     while (at < text.size()) {
-        size_t length = 1;
-        long code = decode(text, at, length);
-        if (code < 0) {
-            out += text[at];
+        const size_t start = at;
+        char32_t code = 0;
+        if (tt::decodeUtf8(text, at, code)) {
+            const long mapped = all || first ? upperOf(static_cast<long>(code)) : static_cast<long>(code);
+            tt::appendUtf8(out, static_cast<char32_t>(mapped));
         } else {
-            tt::appendUtf8(out, static_cast<char32_t>(all || first ? upperOf(code) : code));
+            out.append(text, start, at - start);  // ill-formed bytes pass through unchanged
         }
-        at += length;
         first = false;
     }
     return out;
@@ -128,14 +106,11 @@ std::map<std::string, std::string> readTable(const std::string& path) {
         tt::warnOnce("language:names:" + path, "language table " + path + " not read: " + error);
         return table;
     }
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        table[line.substr(0, tab)] = line.substr(tab + 1);
+    for (const auto& row : tt::tsvRows(bytes)) {
+        if (row.size() < 2 || row[0].empty()) continue;
+        std::string display = row[1];  // the rest of the line, tabs and all
+        for (size_t k = 2; k < row.size(); ++k) display += "\t" + row[k];
+        if (!display.empty()) table[row[0]] = display;
     }
     return table;
 }
@@ -216,7 +191,7 @@ bool use(const std::string& code) {
     std::string root = files.root();
     if (root.back() != '/') root += '/';
     const std::string folder = overlayFolder(code);
-    if (!isFolder(root + folder)) return false;
+    if (!tt::isFolder(root + folder)) return false;
     s.code = code;
     s.names = readTable(root + folder + "/" + kDisplayNamesFile);
     const auto settings = readTable(root + folder + "/" + kTextSettingsFile);

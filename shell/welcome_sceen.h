@@ -1,5 +1,8 @@
 // Reached by Back on the home menu: a floating play button back to the menu,
 // two social buttons, the music; Back again ends the app.
+// Class names keep the design's spellings ("Sceen" for the welcome, settings
+// and learning scenes, "SplashScene" spelled right): scripts, traces and
+// dumps name scenes by them.
 #pragma once
 
 #include "services/custom_menu_item_image.h"

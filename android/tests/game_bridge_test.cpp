@@ -9,6 +9,8 @@
 #include "app/learning_app.h"
 #include "jvm_test_support.h"
 #include "services/common.h"
+#include "services/host_methods.h"
+#include "tt/host_signature.h"
 #include "tt/director.h"
 #include "tt/services.h"
 
@@ -69,6 +71,48 @@ TEST_F(GameHostTest, CommonOperationsReachTheHostMethods) {
     EXPECT_EQ(records(), expected);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_EQ(jvmOutput, "");
+}
+
+// Every method of the game's host table exists on the host with its signature
+// and receives its arguments in order: read off the table, so a method added
+// there is checked against the Java host too.
+TEST_F(GameHostTest, EveryMethodOfTheHostTableReachesTheHost) {
+    const tt::HostContract& contract = services::hostContract();
+    ASSERT_FALSE(contract.methods.empty());
+    for (const tt::HostMethod& method : contract.methods) {
+        SCOPED_TRACE(std::string(method.name) + method.signature);
+        tt::HostSignature signature;
+        std::string error;
+        ASSERT_TRUE(tt::HostSignature::parse(method.signature, signature, error)) << error;
+        std::vector<tt::HostArg> args;
+        std::string expected = method.name;
+        for (size_t k = 0; k < signature.parameters.size(); ++k) {
+            switch (signature.parameters[k]) {
+                case tt::HostArg::Type::String:
+                    args.push_back(tt::HostArg::text("é" + std::to_string(k)));
+                    expected += "|é" + std::to_string(k);
+                    break;
+                case tt::HostArg::Type::Int:
+                    args.push_back(tt::HostArg::integer(-7 - static_cast<int>(k)));
+                    expected += "|" + std::to_string(-7 - static_cast<int>(k));
+                    break;
+                case tt::HostArg::Type::Float:
+                    args.push_back(tt::HostArg::real(0.5f + static_cast<float>(k)));
+                    expected += "|" + std::to_string(k) + ".5";
+                    break;
+            }
+        }
+        jnitest::clearRecords();
+        tt::HostResult result;
+        const std::string jvmOutput = jnitest::jvmOutputDuring([&] {
+            result = jnitest::bridge().callStatic(services::kHostClassName, method.name,
+                                                  method.signature, args);
+        });
+        EXPECT_TRUE(result.found);
+        EXPECT_EQ(records(), std::vector<std::string>{expected});
+        EXPECT_EQ(jvmOutput, "");
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 TEST_F(GameHostTest, InterstitialValueReachesTheHostWhenTheCounterAllows) {

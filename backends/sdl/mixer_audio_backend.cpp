@@ -118,6 +118,14 @@ void MixerAudioBackend::trimCache(const Mix_Chunk* keep) {
     }
 }
 
+void MixerAudioBackend::dropUnplayed() {
+    const Limits kept = limits_;
+    limits_.cacheEntries = 0;
+    limits_.cacheBytes = 0;
+    trimCache(nullptr);
+    limits_ = kept;
+}
+
 namespace {
 
 std::string megabytes(double bytes) {

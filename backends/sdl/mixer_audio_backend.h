@@ -69,6 +69,9 @@ public:
     };
     void setLimits(const Limits& limits) { limits_ = limits; }  // tests use small ones
     size_t cachedSounds() const { return chunks_.size(); }
+    // Frees every decoded sound that is not playing (a memory check compares
+    // like with like: what plays, not what happened to be kept for replay).
+    void dropUnplayed();
     size_t cachedBytes() const;
 
 private:

@@ -181,12 +181,12 @@ bool readPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 SdlTexture::SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int width, int height,
-                       SDL_Surface* pixels, bool opaque)
+                       bool readable, bool opaque)
     : owner_(std::move(owner)),
       texture_(texture),
       width_(width),
       height_(height),
-      pixels_(pixels),
+      readable_(readable),
       opaque_(opaque) {}
 
 SdlTexture::~SdlTexture() {
@@ -195,21 +195,44 @@ SdlTexture::~SdlTexture() {
         for (auto& copy : batchCopies_) SDL_DestroyTexture(copy.second);
         SDL_DestroyTexture(texture_);
     }
-    if (pixels_) SDL_FreeSurface(pixels_);
+}
+
+size_t SdlTexture::bytesHeld() const {
+    // On a GPU renderer the pixels live in the GPU's memory, not the process's
+    // heap; counted all the same (the budget is about pictures held).
+    size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    if (scaled_) bytes += static_cast<size_t>(scaledW_) * static_cast<size_t>(scaledH_) * 4;
+    for (const auto& copy : batchCopies_)
+        bytes += static_cast<size_t>(copy.first.first) * static_cast<size_t>(copy.first.second) * 4;
+    return bytes;
+}
+
+SDL_Surface* SdlTexture::lockPixels() const {
+    if (!readable_ || !owner_->alive) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return nullptr;
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width_, height_, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) SDL_UnlockTexture(texture_);
+    return view;
+}
+
+void SdlTexture::unlockPixels(SDL_Surface* view) const {
+    if (!view) return;
+    SDL_FreeSurface(view);
+    SDL_UnlockTexture(texture_);
 }
 
 SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
-    if (!pixels_ || (w == width_ && h == height_) || w <= 0 || h <= 0 || w > kLargestScaledCopy ||
+    if (!readable_ || (w == width_ && h == height_) || w <= 0 || h <= 0 || w > kLargestScaledCopy ||
         h > kLargestScaledCopy) {
         return texture_;
     }
     if (scaled_ && w == scaledW_ && h == scaledH_) return scaled_;
-    if (w != askedW_ || h != askedH_) {
-        askedW_ = w;
-        askedH_ = h;
-        return texture_;
-    }
-    SDL_Surface* surface = scaledCopy(pixels_, w, h);
+    SDL_Surface* pixels = lockPixels();
+    SDL_Surface* surface = pixels ? scaledCopy(pixels, w, h) : nullptr;
+    unlockPixels(pixels);
     SDL_Texture* copy = surface ? SDL_CreateTextureFromSurface(owner_->renderer, surface) : nullptr;
     SDL_FreeSurface(surface);
     if (!copy) return texture_;
@@ -223,7 +246,7 @@ SDL_Texture* SdlTexture::forDestinationSize(int w, int h) const {
 
 SDL_Texture* SdlTexture::batchCopy(int w, int h) const {
     constexpr size_t kMostCopies = 256;
-    if (!pixels_ || width_ > kLargestBatchPicture || height_ > kLargestBatchPicture || w <= 0 || h <= 0 ||
+    if (!readable_ || width_ > kLargestBatchPicture || height_ > kLargestBatchPicture || w <= 0 || h <= 0 ||
         w > kLargestBatchPicture || h > kLargestBatchPicture) {
         return nullptr;
     }
@@ -234,11 +257,13 @@ SDL_Texture* SdlTexture::batchCopy(int w, int h) const {
         batchCopies_.clear();
     }
     // One linear stretch of the whole picture, as SDL makes for a blended scaled copy.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, pixels_->format->format);
-    if (surface && SDL_SoftStretchLinear(pixels_, nullptr, surface, nullptr) != 0) {
+    SDL_Surface* pixels = lockPixels();
+    SDL_Surface* surface = pixels ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (surface && SDL_SoftStretchLinear(pixels, nullptr, surface, nullptr) != 0) {
         SDL_FreeSurface(surface);
         surface = nullptr;
     }
+    unlockPixels(pixels);
     SDL_Texture* copy = surface ? SDL_CreateTextureFromSurface(owner_->renderer, surface) : nullptr;
     SDL_FreeSurface(surface);
     if (copy) batchCopies_[{w, h}] = copy;
@@ -258,6 +283,10 @@ SdlRenderDevice::~SdlRenderDevice() {
 }
 
 void SdlRenderDevice::setRenderer(SDL_Renderer* renderer) {
+    if (target_ && owner_ && owner_->alive) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    targetBound_ = false;
+    intoTexture_ = false;
     if (owner_) owner_->alive = false;
     owner_.reset();
     renderer_ = renderer;
@@ -310,21 +339,27 @@ std::shared_ptr<tt::Texture> SdlRenderDevice::makeTexture(SDL_Surface* surface) 
         SDL_FreeSurface(surface);
         if (!pixels) return nullptr;
     }
-    SDL_Texture* texture = renderer_ ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
-    if (!texture) {
-        SDL_FreeSurface(pixels);
-        return nullptr;
+    // The decoded surface is freed once its pixels are in the texture. On the
+    // software renderer a streaming texture is a surface of its own that can
+    // be read in place, which the pre-scaled copies are made from.
+    SDL_Texture* texture = nullptr;
+    if (renderer_ && software_) {
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixels->w,
+                                    pixels->h);
+        if (texture && SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) != 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    } else if (renderer_) {
+        texture = SDL_CreateTextureFromSurface(renderer_, pixels);
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     const int w = pixels->w, h = pixels->h;
     const bool opaque = everyPixelOpaque(pixels);
-    // Only the software blitter benefits from pre-scaled copies.
-    if (!software_) {
-        SDL_FreeSurface(pixels);
-        pixels = nullptr;
-    }
-    return std::make_shared<SdlTexture>(owner_, texture, w, h, pixels, opaque);
+    SDL_FreeSurface(pixels);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return std::make_shared<SdlTexture>(owner_, texture, w, h, software_, opaque);
 }
 
 std::shared_ptr<tt::Texture> SdlRenderDevice::loadImage(const std::string& path) {
@@ -481,9 +516,67 @@ int SdlRenderDevice::targetHeight() const {
     return h;
 }
 
+void SdlRenderDevice::keepFramesInTexture() {
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;
+    intoTexture_ = true;
+    keepsFrames_ = true;
+}
+
+void SdlRenderDevice::bindTarget() {
+    if (!intoTexture_ || targetBound_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (!target_ || w != targetW_ || h != targetH_) {
+        if (target_) SDL_DestroyTexture(target_);
+        frameKept_ = false;
+        target_ = w > 0 && h > 0 ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
+                                 : nullptr;
+        targetW_ = w;
+        targetH_ = h;
+        if (!target_) {
+            // Drawn straight into the window, whole, as without the kept frame.
+            tt::warnOnce("sdl:frame-texture", std::string("frames drawn whole: ") + SDL_GetError());
+            intoTexture_ = keepsFrames_ = false;
+            return;
+        }
+        // Copied one to one onto the window: no blending, no filtering.
+        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    }
+    targetBound_ = SDL_SetRenderTarget(renderer_, target_) == 0;
+}
+
+void SdlRenderDevice::unbindTarget() {
+    if (!targetBound_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    targetBound_ = false;
+}
+
+bool SdlRenderDevice::holdsLastFrame() const {
+    if (!keepsFrames_ || !frameKept_ || !renderer_) return false;
+    if (!intoTexture_) return true;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);  // the window's: no target is bound between frames
+    return target_ && w == targetW_ && h == targetH_;
+}
+
+void SdlRenderDevice::presentFrame() {
+    if (!renderer_) return;
+    if (intoTexture_ && target_ && frameKept_) {
+        unbindTarget();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    }
+    SDL_RenderPresent(renderer_);
+    // Without the texture the window's back buffer is gone once shown.
+    if (!intoTexture_) frameKept_ = false;
+}
+
 void SdlRenderDevice::beginFrame(tt::Color4B clear) {
     if (!renderer_) return;
     frameKept_ = false;
+    bindTarget();
     clips_.clear();
     applyClip();
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
@@ -494,6 +587,7 @@ void SdlRenderDevice::beginFrame(tt::Color4B clear) {
 void SdlRenderDevice::beginFrameCovered() {
     if (!renderer_) return;
     frameKept_ = false;
+    bindTarget();
     clips_.clear();
     applyClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -728,6 +822,7 @@ void SdlRenderDevice::endFrame() {
     clips_.clear();
     applyClip();
     SDL_RenderFlush(renderer_);
+    unbindTarget();
     frameKept_ = true;
 }
 
@@ -741,12 +836,17 @@ bool SdlRenderDevice::readPixels(std::vector<uint8_t>& rgba, int& width, int& he
         error = std::string("no drawing target: ") + SDL_GetError();
         return false;
     }
-    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
-        error = std::string("cannot read the frame back: ") + SDL_GetError();
-        return false;
+    const bool fromTexture = intoTexture_ && target_ && !targetBound_;
+    if (fromTexture) {
+        width = targetW_;
+        height = targetH_;
+        SDL_SetRenderTarget(renderer_, target_);
     }
-    return true;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    if (!read) error = std::string("cannot read the frame back: ") + SDL_GetError();
+    if (fromTexture) SDL_SetRenderTarget(renderer_, nullptr);
+    return read;
 }
 
 bool SdlRenderDevice::saveScreenshot(const std::string& path, std::string& error) {

@@ -27,10 +27,10 @@ void initImageAndTextLibraries();
 
 // --- Textures ----------------------------------------------------------------------------
 // A decoded image or text bound to the renderer that created it. Its size is
-// the real pixel size of the picture. On a software renderer it also keeps the
-// decoded pixels so it can make one copy scaled to the size it is drawn at:
-// the software blitter then copies pixels one to one instead of rescaling the
-// picture at every frame.
+// the real pixel size of the picture. On a software renderer the texture's
+// own pixels (read in place, not kept twice) give it one copy scaled to the
+// size it is drawn at: the software blitter then copies pixels one to one
+// instead of rescaling the picture at every frame.
 class SdlTexture : public tt::Texture {
 public:
     // The renderer a texture belongs to, shared with the device: when the
@@ -40,9 +40,10 @@ public:
         SDL_Renderer* renderer = nullptr;
         bool alive = true;
     };
-    // Takes ownership of `texture` and `pixels` (`pixels` may be null).
+    // Takes ownership of `texture`; `readable`: a streaming texture of a
+    // software renderer, whose pixels can be read in place.
     SdlTexture(std::shared_ptr<Owner> owner, SDL_Texture* texture, int width, int height,
-               SDL_Surface* pixels, bool opaque = false);
+               bool readable, bool opaque = false);
     ~SdlTexture() override;
     SdlTexture(const SdlTexture&) = delete;
     SdlTexture& operator=(const SdlTexture&) = delete;
@@ -54,9 +55,10 @@ public:
     SDL_Texture* native() const { return texture_; }
 
     // The texture to draw for a destination of `w` x `h` whole pixels: a copy
-    // scaled to that size once the same size has been asked for twice in a row
-    // (a sprite at rest), the original otherwise (a sprite being animated).
+    // scaled to that size (one kept, replaced when the size changes), so the
+    // pixels drawn never depend on the sizes drawn before.
     SDL_Texture* forDestinationSize(int w, int h) const;
+    size_t bytesHeld() const override;
     bool hasScaledCopy() const { return scaled_ != nullptr; }
     // A small picture drawn many times in one batch at whole-pixel sizes (the
     // particles' dot): a copy at `w` x `h`, scaled as SDL's own scaled copy
@@ -69,12 +71,15 @@ private:
     std::shared_ptr<Owner> owner_;
     SDL_Texture* texture_;
     int width_, height_;
-    SDL_Surface* pixels_;
+    // The texture's pixels as a surface viewing them (locked), or null.
+    SDL_Surface* lockPixels() const;
+    void unlockPixels(SDL_Surface* view) const;
+
+    bool readable_;
     bool opaque_;
     // The scaled copy is a cache: drawing through a const texture may refresh it.
     mutable SDL_Texture* scaled_ = nullptr;
     mutable int scaledW_ = 0, scaledH_ = 0;
-    mutable int askedW_ = 0, askedH_ = 0;
     mutable std::map<std::pair<int, int>, SDL_Texture*> batchCopies_;
 };
 
@@ -107,6 +112,16 @@ public:
     void popClip() override;
     void endFrame() override;
     bool saveScreenshot(const std::string& path, std::string& error) override;
+    bool holdsLastFrame() const override;
+
+    // A window's frames drawn into a texture of its size that outlives each
+    // present, so the next frame redraws only what changed; presentFrame()
+    // copies it to the window. Off when the renderer cannot draw into textures.
+    void keepFramesInTexture();
+    // Shows the last finished frame (the window's present).
+    void presentFrame();
+    // The kept frame is gone (the device lost its textures).
+    void forgetFrame() { frameKept_ = false; }
 
     // The target's pixels as RGBA bytes, rows top to bottom.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height, std::string& error);
@@ -142,6 +157,17 @@ private:
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // null: the font did not open
     bool frameKept_ = false;
     std::function<void()> redraw_;
+    // Frames persist between frames: the offscreen surface, or `target_`.
+    bool keepsFrames_ = false;
+    bool intoTexture_ = false;
+    SDL_Texture* target_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    bool targetBound_ = false;
+    void bindTarget();
+    void unbindTarget();
+
+protected:
+    void setKeepsFrames(bool keeps) { keepsFrames_ = keeps; }
 };
 
 }  // namespace tt_sdl

@@ -20,6 +20,7 @@ SoftwareRenderDevice::SoftwareRenderDevice(int width, int height) {
         return;
     }
     setRenderer(ownRenderer_);
+    setKeepsFrames(true);  // the surface holds each frame until the next
 }
 
 SoftwareRenderDevice::~SoftwareRenderDevice() {

@@ -100,6 +100,7 @@ bool WindowFrontend::open(const WindowOptions& options) {
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     device_ = std::make_unique<SdlRenderDevice>(renderer_);
+    device_->keepFramesInTexture();
     // A presented frame is gone from the back buffer; a screenshot then draws it again.
     device_->setRedraw([] { tt::Director::getInstance()->drawScene(); });
     audio_ = std::make_unique<MixerAudioBackend>();
@@ -241,6 +242,11 @@ bool WindowFrontend::pollEvents(tt_frontend::EventSink& sink) {
 void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink) {
     tt::Vec2 pixels;
     switch (event.type) {
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            device_->forgetFrame();
+            tt::Director::getInstance()->setNeedsDrawing();
+            break;
         case SDL_QUIT:
             closed_ = true;
             sink.quit();
@@ -267,7 +273,9 @@ void WindowFrontend::handle(const SDL_Event& event, tt_frontend::EventSink& sink
                     tt::Director::getInstance()->setNeedsDrawing();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    tt::Director::getInstance()->setNeedsDrawing();  // the shown picture was lost
+                    // The shown picture was lost: shown again from the kept frame, or drawn again.
+                    if (device_->holdsLastFrame()) present();
+                    else tt::Director::getInstance()->setNeedsDrawing();
                     break;
                 default:
                     break;
@@ -342,8 +350,7 @@ void WindowFrontend::present() {
         SDL_ShowWindow(window_);
         shown_ = true;
     }
-    SDL_RenderPresent(renderer_);
-    device_->setFrameKept(false);
+    device_->presentFrame();
 }
 
 double WindowFrontend::secondsNow() {

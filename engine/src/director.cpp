@@ -269,8 +269,8 @@ void Director::updateAudio() {
     if (audio_) audio_->update();
 }
 
-void Director::drawScene() {
-    if (!device_) return;
+bool Director::drawScene() {
+    if (!device_) return false;
     if (!renderer_) renderer_ = std::make_unique<Renderer>(*device_);
     Size target(static_cast<float>(device_->targetWidth()), static_cast<float>(device_->targetHeight()));
     if (view_) {
@@ -287,7 +287,7 @@ void Director::drawScene() {
         Ptr<Scene> scene = running_;
         scene->visit(*renderer_, Transform(), 255);
     }
-    renderer_->end();
+    return renderer_->end();
 }
 
 // --- Input ----------------------------------------------------------------------------------
@@ -372,7 +372,7 @@ void Director::keyReleased(int code) {
 
 namespace {
 Application* g_application = nullptr;
-Application::SurfaceAttributes g_surfaceAttributes{8, 8, 8, 8, 24, 8};
+Application::SurfaceAttributes g_surfaceAttributes{};  // none asked for yet
 }  // namespace
 
 Application::Application() { g_application = this; }

@@ -19,6 +19,11 @@
 
 namespace tt {
 
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 namespace {
 
 std::atomic<unsigned> gTemporarySerial{0};

@@ -110,8 +110,7 @@ bool makeFolders(const std::string& folder) {
         }
         start = slash + 1;
     }
-    struct stat info;
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return isFolder(folder);
 }
 
 }  // namespace

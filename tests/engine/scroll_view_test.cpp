@@ -186,6 +186,8 @@ TEST_F(ScrollViewTest, ItemsScrolledOutOfTheWindowGetNoTouches) {
 
 TEST_F(ScrollViewTest, DrawingIsClippedToTheWindow) {
     auto& device = useDevice();
+    // The clip is given with what is drawn inside it.
+    scroll->getContainer()->addChild(LayerColor::create(Color4B(10, 20, 30, 255), 100, 100));
     director().drawScene();
     ASSERT_EQ(device.clips.size(), 1u);
     // 768 x 839.68 at y 80.896 in a 768 x 1024 target: top edge at 1024 - 920.576 px.

@@ -306,6 +306,28 @@ TEST_F(SdlAudioTest, DecodedCacheIsBoundedButKeepsWhatPlays) {
     EXPECT_TRUE(audio.isPlaying(1)) << "the oldest entry, still looping, was not freed";
 }
 
+// What a memory check samples: only the sounds that play stay decoded, and
+// the cache's limits are as they were afterwards.
+TEST_F(SdlAudioTest, DroppingUnplayedSoundsKeepsOnlyWhatPlays) {
+    MixerAudioBackend audio;
+    ASSERT_TRUE(audio.play(1, writeSineWav("music.wav", 0.5), true, 1.0f));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(audio.play(10 + i, writeSineWav("tap" + std::to_string(i) + ".wav", 0.05), false, 1.0f));
+        audio.stop(10 + i);
+    }
+    ASSERT_EQ(audio.cachedSounds(), 6u);
+    const size_t withAll = audio.cachedBytes();
+    audio.dropUnplayed();
+    EXPECT_EQ(audio.cachedSounds(), 1u);
+    EXPECT_LT(audio.cachedBytes(), withAll);
+    EXPECT_TRUE(audio.isPlaying(1)) << "the looping sound plays on";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(audio.play(20 + i, writeSineWav("tap" + std::to_string(i) + ".wav", 0.05), false, 1.0f));
+        audio.stop(20 + i);
+    }
+    EXPECT_EQ(audio.cachedSounds(), 4u) << "later sounds are cached again, up to the usual limits";
+}
+
 }  // namespace
 
 namespace {

@@ -21,6 +21,7 @@
 #include "tt/renderer.h"
 #include "tt/services.h"
 #include "support/file_text.h"
+#include "support/png_file.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -89,8 +90,8 @@ protected:
         int w = 0, h = 0;
         std::string error;
         EXPECT_TRUE(device.readPixels(rgba, w, h, error)) << error;
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        const tt::Color4B p = test_support::rgbaPixel(rgba.data(), static_cast<size_t>(w) * 4, x, y);
+        return {p.r, p.g, p.b, p.a};
     }
 
     // Two triangles covering [x0,x1) x [y0,y1) in pixels.

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "partial_redraw_run.h"
 #include "sdl/window_frontend.h"
 #include "support/leak_checks.h"
 #include "support/virtual_display.h"
 #include "tt/director.h"
+#include "support/png_file.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -138,8 +140,8 @@ protected:
     }
 
     static Rgb pixel(SDL_Surface* rgba, int x, int y) {
-        const uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
-        return {p[0], p[1], p[2]};
+        const tt::Color4B p = test_support::rgbaPixel(rgba->pixels, rgba->pitch, x, y);
+        return {p.r, p.g, p.b};
     }
 
     static SDL_Surface* loadRgba(const std::string& file) {
@@ -267,7 +269,8 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
         SDL_FreeSurface(fromScreen);
     }
 
-    // After presenting, the back buffer is gone: the screenshot draws the frame again.
+    // After presenting, the frame is still in the window's kept texture: the
+    // screenshot reads it without drawing it again.
     int redraws = 0;
     frontend->sdlDevice().setRedraw([&] {
         ++redraws;
@@ -275,7 +278,7 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
     });
     const std::string again = (dir_ / "again.png").string();
     ASSERT_TRUE(device.saveScreenshot(again, error)) << error;
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(redraws, 0);
     SDL_Surface* redrawn = loadRgba(again);
     ASSERT_NE(redrawn, nullptr);
     SCOPED_TRACE("screenshot after present");
@@ -616,6 +619,28 @@ TEST_F(SdlWindowTest, NoDisplayIsAClearError) {
 }  // namespace
 
 namespace {
+
+// The window's frames are drawn into a kept texture: drawn only where they
+// changed, they equal the same frames drawn whole (the renderer SDL picks
+// here: Mesa's software GL under Xvfb).
+TEST_F(SdlWindowTest, FramesDrawnOnlyWhereTheyChangedEqualWholeOnes) {
+    tt_sdl::WindowOptions options;
+    options.width = 240;
+    options.height = 320;
+    auto frontend = openWindow(options);
+    ASSERT_TRUE(frontend->valid()) << frontend->error();
+    tt_sdl::SdlRenderDevice& device = frontend->sdlDevice();
+    ASSERT_EQ(device.targetWidth(), 240);
+    tt_test::writeRedrawPictures(dir_.string());
+    tt::FileUtils::instance().setRoot(dir_.string());
+    auto* director = tt::Director::getInstance();
+    director->setRenderDevice(&device);
+    constexpr int kFrames = 120;
+    const tt_test::RandomRunResult result = tt_test::runRandomScenes(device, true, kFrames);
+    EXPECT_GT(result.partial, kFrames / 3) << "the window kept its frames (" << frontend->rendererName() << ")";
+    director->setRenderDevice(nullptr);
+    tt::FileUtils::instance().reset();
+}
 
 TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene) {
     auto frontend = openWindow();

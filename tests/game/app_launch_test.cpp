@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/learning_app.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 

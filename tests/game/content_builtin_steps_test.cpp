@@ -15,16 +15,13 @@
 
 #include "tools/content/builtin_steps.h"
 #include "support/file_text.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef TUMBLETOT_CONTENT_TOOL
-const std::string kTool = TUMBLETOT_CONTENT_TOOL;
-#else
-const std::string kTool;
-#endif
+const std::string kTool = test_paths::kContentTool;
 
 std::string quoted(const std::string& s) {
     std::string out = "'";

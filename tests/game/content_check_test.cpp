@@ -20,18 +20,15 @@
 #include "catalogue/theme_catalogue.h"
 #include "catalogue/content_manifest.h"
 #include "support/file_text.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(TUMBLETOT_CONTENT_TOOL) && defined(TUMBLETOT_CONTENT_SOURCES)
-const std::string kTool = TUMBLETOT_CONTENT_TOOL;
-const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
-#else
-const std::string kTool;
-const std::string kSources;
-#endif
+// Both or neither.
+const std::string kTool = test_paths::kContentSources.empty() ? "" : test_paths::kContentTool;
+const std::string kSources = kTool.empty() ? "" : test_paths::kContentSources;
 
 struct ToolRun {
     int status;

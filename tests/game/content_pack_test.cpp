@@ -28,16 +28,14 @@
 #include "tools/content/builtin_steps.h"
 #include "tt/renderer.h"
 #include "support/file_text.h"
+#include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef TUMBLETOT_CONTENT_PACK
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-#else
-const std::string kPack;
-#endif
+const std::string kPack = test_paths::kPack;
 #ifdef TUMBLETOT_CONTENT_SOURCES
 const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
 #else
@@ -72,7 +70,7 @@ bool load(const fs::path& path, Picture& out) {
 // folders under lang/, have their own tests).
 std::map<std::string, std::vector<std::string>> manifest() {
     std::map<std::string, std::vector<std::string>> rows;
-    for (auto& cols : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+    for (auto& cols : tt::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (cols.size() > 1 && cols[1].rfind("lang/", 0) == 0) continue;
         rows[cols[0]] = cols;
     }
@@ -588,7 +586,7 @@ TEST_F(ContentPack, VoicesStartSilentlyAndAreEquallyLoud) {
     };
     std::map<std::string, Range> speechOf;  // by language
     Range speech, fifth;
-    for (const auto& row : test_support::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
+    for (const auto& row : tt::tsvRows(test_support::readFileBytes(fs::path(kPack) / "MANIFEST.tsv"))) {
         if (voiceText(row).empty()) continue;
         const std::string language = row[1].rfind("lang/", 0) == 0 ? row[1].substr(5, row[1].find('/', 5) - 5) : "en";
         const std::string file = row[1] + "/" + row[0];

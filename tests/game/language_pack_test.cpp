@@ -23,28 +23,23 @@
 #include "services/ui_assets.h"
 #include "tt/json.h"
 #include "support/file_text.h"
+#include "support/trace_capture.h"
+#include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(TUMBLETOT_CONTENT_PACK) && defined(TUMBLETOT_PLAYER_PATH)
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-const std::string kPlayer = TUMBLETOT_PLAYER_PATH;
-#else
-const std::string kPack;
-const std::string kPlayer;
-#endif
-#ifdef TUMBLETOT_SOURCE_DIR
-const std::string kTour = std::string(TUMBLETOT_SOURCE_DIR) + "/tests/scripts/language_tour.txt";
-#else
-const std::string kTour;
-#endif
+// Both or neither.
+const std::string kPack = test_paths::kPlayer.empty() ? "" : test_paths::kPack;
+const std::string kPlayer = kPack.empty() ? "" : test_paths::kPlayer;
+const std::string kTour = test_paths::script("language_tour.txt").string();
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 std::vector<std::vector<std::string>> tsvRows(const fs::path& p) {
-    return test_support::tsvRows(test_support::readFileBytes(p));
+    return tt::tsvRows(test_support::readFileBytes(p));
 }
 
 // Files of an overlay, relative to it ("sound/animal/lion.mp3").
@@ -257,14 +252,11 @@ TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
     const std::set<std::string> unspoken = {ui::kWelcomeMusic, ui::kWinMusic, ui::kLoseMusic, ui::kClick,
                                             ui::kLevelClick};
     std::set<std::string> spoken;
-    std::istringstream lines(test_support::readFileBytes(work_ / "trace.jsonl"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        tt::JsonValue event;
-        std::string error;
-        ASSERT_TRUE(tt::parseJson(line, event, error)) << line;
+    for (const tt::JsonValue& event : tt_test::readTraceFile(work_ / "trace.jsonl")) {
+        ASSERT_NE(event.get("ev"), nullptr);
         if (event.get("ev")->text != "audio" || event.get("op")->text != "play") continue;
         const std::string file = event.get("file")->text;
+        const std::string& line = file;  // what the messages name
         ASSERT_TRUE(event.get("found")->boolean) << line;
         const std::string path = event.get("path")->text;
         if (english || unspoken.count(file))

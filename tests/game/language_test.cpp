@@ -131,6 +131,7 @@ TEST(LanguageCase, UpperCaseKnowsAccentsAndLeavesOtherScriptsAlone) {
         {"लाल", "लाल"},                // Devanagari has no case
         {"a\xff" "b", "A\xff" "B"},    // a stray byte passes through
         {"\xc3", "\xc3"},              // a cut sequence too
+        {"\xc3" "b", "\xc3" "B"},      // and the letter after it is still read
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(language::upperCase(in), out) << in;
     EXPECT_EQ(language::capitalised("éclair au citron"), "Éclair au citron");

@@ -13,7 +13,7 @@
 #include "player/script.h"
 #include "player/script_runner.h"
 #include "player/session.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -64,15 +64,7 @@ protected:
         if (exitCode) *exitCode = code;
         lastTrace = stream.str();
 
-        std::vector<tt::JsonValue> events;
-        std::istringstream lines(stream.str());
-        std::string line;
-        while (std::getline(lines, line)) {
-            tt::JsonValue value;
-            EXPECT_TRUE(tt::parseJson(line, value, error)) << line;
-            events.push_back(value);
-        }
-        return events;
+        return tt_test::parseTrace(stream.str());
     }
 
     static std::vector<std::string> summary(const std::vector<tt::JsonValue>& events) {
@@ -293,19 +285,10 @@ TEST_F(PlayerExecutableTest, ScriptFromStandardInputAndTraceToStandardOutput) {
     std::string command = "printf 'wait 3.1\\n' | '" + std::string(TUMBLETOT_PLAYER_PATH) + "' " +
                           common() + " --script - --trace - > '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(out);
-    std::string line, last;
-    int count = 0;
-    bool home = false;
-    while (std::getline(in, line)) {
-        tt::JsonValue value;
-        std::string error;
-        ASSERT_TRUE(tt::parseJson(line, value, error)) << line;
-        if (value.get("ev")->text == "scene" && value.get("name")->text == "HomeLayer") home = true;
-        ++count;
-    }
-    EXPECT_GT(count, 5);
-    EXPECT_TRUE(home);
+    const std::vector<tt::JsonValue> events = tt_test::readTraceFile(out);
+    const std::vector<std::string> scenes = tt_test::sceneNames(events);
+    EXPECT_GT(events.size(), 5u);
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "HomeLayer"), scenes.end());
 }
 
 // --- The Java VM: loaded only for --host jvm ---------------------------------------------

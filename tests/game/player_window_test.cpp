@@ -112,20 +112,7 @@ protected:
     }
 
     std::vector<std::string> scenesInTrace() const {
-        std::vector<std::string> scenes;
-        std::ifstream in(work / "trace.jsonl");
-        std::string line, error;
-        while (std::getline(in, line)) {
-            tt::JsonValue event;
-            if (!tt::parseJson(line, event, error)) {
-                ADD_FAILURE() << "bad trace line: " << line;
-                continue;
-            }
-            const tt::JsonValue* ev = event.get("ev");
-            const tt::JsonValue* name = event.get("name");
-            if (ev && ev->text == "scene" && name) scenes.push_back(name->text);
-        }
-        return scenes;
+        return tt_test::sceneNames(tt_test::readTraceFile(work / "trace.jsonl"));
     }
 
     tt_test::VirtualDisplay display;

@@ -22,6 +22,8 @@
 #include "player/script.h"
 #include "player/script_runner.h"
 #include "scene_fixture_content.h"
+#include "support/png_file.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ fs::path playerBinary() {
 }
 
 fs::path scriptPath(const std::string& name) {
-    return fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / name;
+    return test_paths::script(name);
 }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -94,15 +96,8 @@ struct TraceEvent {
 
 std::vector<TraceEvent> readTrace(const fs::path& path) {
     std::vector<TraceEvent> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        tt::JsonValue v;
-        std::string error;
-        if (!tt::parseJson(line, v, error)) {
-            ADD_FAILURE() << "bad trace line " << line;
-            continue;
-        }
+    for (const tt::JsonValue& v : tt_test::readTraceFile(path)) {
+        if (!v.get("ev")) continue;  // a bad line, already failed
         const std::string ev = v.get("ev")->text;
         std::string what;
         if (ev == "scene") what = "scene " + v.get("name")->text;
@@ -171,10 +166,8 @@ std::vector<int> numbersOf(const tt::JsonValue* array) {
 }
 
 tt::Color4B pixelAt(SDL_Surface* surface, float x, float designY) {
-    const int px = static_cast<int>(x), py = static_cast<int>(1024 - designY);
-    const auto* row = static_cast<const uint8_t*>(surface->pixels) + py * surface->pitch;
-    const uint8_t* p = row + px * 4;
-    return tt::Color4B(p[0], p[1], p[2], p[3]);
+    return test_support::rgbaPixel(surface->pixels, surface->pitch, static_cast<int>(x),
+                                   static_cast<int>(1024 - designY));
 }
 
 class QuizScriptTest : public scene_test::SceneFixture,

@@ -22,7 +22,7 @@
 #include "shell/setting_sceen.h"
 #include "shell/splash_scene.h"
 #include "shell/welcome_sceen.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 #include "support/file_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "catalogue/theme_catalogue.h"
 #include "services/custom_menu_item_image.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 #include "services/ui_assets.h"
 #include "tt/tt.h"
 

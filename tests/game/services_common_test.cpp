@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 

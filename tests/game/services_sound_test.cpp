@@ -2,7 +2,7 @@
 // rule that every stop, pause and resume acts on effects and music at once.
 #include <gtest/gtest.h>
 
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "services/add_animation.h"
 #include "services/custom_menu_item_image.h"
-#include "support/game_fixture.h"
+#include "game_fixture.h"
 
 namespace {
 

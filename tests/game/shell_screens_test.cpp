@@ -13,20 +13,17 @@
 
 #include "scene_fixture_content.h"
 #include "support/png_file.h"
+#include "test_paths.h"
 
 namespace scene_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+struct Picture : test_support::RgbaPicture {
     // Pixel at a design point (origin lower left); the window is 768x1024 pixels.
     tt::Color4B at(float x, float y) const {
-        const int px = static_cast<int>(x), py = height - 1 - static_cast<int>(y);
-        const size_t i = (static_cast<size_t>(py) * width + px) * 4;
-        return tt::Color4B(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
+        return RgbaPicture::at(static_cast<int>(x), height - 1 - static_cast<int>(y));
     }
     // Whether any pixel of the box (design units) is within `tolerance` of the colour.
     bool anyNear(float x0, float y0, float x1, float y1, tt::Color3B c, int tolerance = 12) const {
@@ -42,7 +39,7 @@ struct Picture {
 };
 
 bool readPicture(const fs::path& path, Picture& picture) {
-    return test_support::readRgbaPng(path.string(), picture.width, picture.height, picture.rgba);
+    return test_support::readRgbaPng(path.string(), picture);
 }
 
 ::testing::AssertionResult near(tt::Color4B actual, tt::Color3B expected, int tolerance = 4) {
@@ -95,7 +92,7 @@ protected:
         ASSERT_GT(n, 0);
         const fs::path player = fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
         ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
-        const fs::path script = fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / "screens.txt";
+        const fs::path script = test_paths::script("screens.txt");
         const fs::path data = fs::path(useDataFolder()) / "settings";
         fs::create_directories(data);
         const std::string command = "cd '" + out.string() + "' && '" + player.string() +

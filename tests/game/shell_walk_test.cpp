@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scene_fixture_content.h"
+#include "test_paths.h"
 
 namespace scene_test {
 namespace {
@@ -28,7 +29,7 @@ fs::path playerBinary() {
     return fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
 }
 
-fs::path walkScript() { return fs::path(TUMBLETOT_SOURCE_DIR) / "tests" / "scripts" / "walk.txt"; }
+fs::path walkScript() { return test_paths::script("walk.txt"); }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -46,15 +47,8 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
 // Scenes, sounds, host calls and stored settings; log lines and drawing are left out.
 std::vector<Event> readTrace(const fs::path& path) {
     std::vector<Event> events;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        tt::JsonValue value;
-        std::string error;
-        if (!tt::parseJson(line, value, error)) {
-            ADD_FAILURE() << "bad trace line: " << line;
-            continue;
-        }
+    for (const tt::JsonValue& value : tt_test::readTraceFile(path)) {
+        if (!value.get("ev")) continue;  // a bad line, already failed
         const std::string ev = value.get("ev")->text;
         const long long frame = std::llround(value.get("t")->number * 60);
         std::string what;

@@ -21,6 +21,7 @@
 #include "support/file_text.h"
 #include "support/png_file.h"
 #include "tt/json.h"
+#include "tt/tsv.h"
 
 namespace fs = std::filesystem;
 
@@ -247,7 +248,7 @@ TEST_P(TextShapingInGame, ColourLabelsAreAsWideAsShaped) {
     const std::pair<const char*, const char*> colours[] = {{"lime", "427 256.9"}, {"gray", "352 191.9"},
                                                            {"white", "277 191.9"}, {"aqua", "502 256.9"}};
     std::map<std::string, std::string> names;
-    for (const auto& row : test_support::tsvRows(test_support::readFileBytes(overlay / "display_names.tsv")))
+    for (const auto& row : tt::tsvRows(test_support::readFileBytes(overlay / "display_names.tsv")))
         if (row.size() == 2) names[row[0]] = row[1];
     std::string script = "wait 3.5\ntap 230.4 347.136\nwait 1\n";
     for (size_t i = 0; i < std::size(colours); ++i)

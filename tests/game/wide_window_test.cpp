@@ -26,18 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+struct Shot : test_support::RgbaPicture {
     // Pixel at (x, y), top left origin.
     tt::Color3B at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return tt::Color3B(rgba[i], rgba[i + 1], rgba[i + 2]);
+        const tt::Color4B p = RgbaPicture::at(x, y);
+        return tt::Color3B(p.r, p.g, p.b);
     }
 };
 
 bool readShot(const fs::path& path, Shot& shot) {
-    return test_support::readRgbaPng(path.string(), shot.width, shot.height, shot.rgba);
+    return test_support::readRgbaPng(path.string(), shot);
 }
 
 ::testing::AssertionResult near(tt::Color3B actual, tt::Color3B expected, int tolerance = 6) {
@@ -91,17 +89,7 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     std::vector<std::string> scenes() const {
-        std::vector<std::string> names;
-        std::ifstream in(out / "trace.jsonl");
-        std::string line;
-        const std::string key = "\"scene\",\"name\":\"";
-        while (std::getline(in, line)) {
-            const size_t at = line.find(key);
-            if (at == std::string::npos) continue;
-            const size_t from = at + key.size();
-            names.push_back(line.substr(from, line.find('"', from) - from));
-        }
-        return names;
+        return tt_test::sceneNames(tt_test::readTraceFile(out / "trace.jsonl"));
     }
     Shot shot(const std::string& name) {
         Shot s;

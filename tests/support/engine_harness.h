@@ -2,7 +2,7 @@
 // engine with headless audio, a recording host and a measuring drawing target,
 // a temporary content folder, the trace captured in memory, and input and
 // clock helpers that behave like the player's script commands. The game's
-// fixture (support/game_fixture.h) builds on it.
+// fixture (tests/game/game_fixture.h) builds on it.
 //
 //   class ServicesTest : public ::testing::Test, public tt_test::EngineHarness {};
 #pragma once

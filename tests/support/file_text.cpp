@@ -12,19 +12,4 @@ std::string readFileBytes(const std::filesystem::path& path) {
     return bytes.str();
 }
 
-std::vector<std::vector<std::string>> tsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, '\t')) fields.push_back(cell);
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 }  // namespace test_support

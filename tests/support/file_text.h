@@ -10,8 +10,6 @@ namespace test_support {
 // The file's bytes; "" when it cannot be read.
 std::string readFileBytes(const std::filesystem::path& path);
 
-// The rows of a tab-separated text, each split into its fields; empty lines and
-// lines starting with '#' are left out.
-std::vector<std::vector<std::string>> tsvRows(const std::string& text);
+// Tab-separated tables: tt::tsvRows (tt/tsv.h), the program's own splitter.
 
 }  // namespace test_support

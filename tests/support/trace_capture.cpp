@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "tt/services.h"
 
 namespace tt_test {
@@ -12,17 +15,49 @@ TraceCapture::TraceCapture() {
 
 TraceCapture::~TraceCapture() { tt::Trace::instance().removeListener(handle_); }
 
-void TraceCapture::receive(const std::string& line) {
+tt::JsonValue parseTraceLine(const std::string& line) {
     tt::JsonValue value;
     std::string error;
     if (!tt::parseJson(line, value, error)) {
         ADD_FAILURE() << "trace line is not JSON (" << error << "): " << line;
-    } else if (value.type != tt::JsonValue::Type::Object || value.members.size() < 2 ||
-               value.members[0].first != "t" || value.members[1].first != "ev") {
+        return tt::JsonValue();
+    }
+    if (value.type != tt::JsonValue::Type::Object || value.members.size() < 2 ||
+        value.members[0].first != "t" || value.members[1].first != "ev") {
         ADD_FAILURE() << "trace line does not start with t and ev: " << line;
     }
+    return value;
+}
+
+std::vector<tt::JsonValue> parseTrace(const std::string& text) {
+    std::vector<tt::JsonValue> events;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) events.push_back(parseTraceLine(line));
+    return events;
+}
+
+std::vector<tt::JsonValue> readTraceFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) ADD_FAILURE() << "no trace at " << path;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseTrace(text.str());
+}
+
+std::vector<std::string> sceneNames(const std::vector<tt::JsonValue>& events) {
+    std::vector<std::string> out;
+    for (const auto& event : events) {
+        const tt::JsonValue* ev = event.get("ev");
+        const tt::JsonValue* name = event.get("name");
+        if (ev && ev->text == "scene" && name) out.push_back(name->text);
+    }
+    return out;
+}
+
+void TraceCapture::receive(const std::string& line) {
     lines_.push_back(line);
-    parsed_.push_back(std::move(value));
+    parsed_.push_back(parseTraceLine(line));
 }
 
 std::vector<tt::JsonValue> TraceCapture::events(const std::string& ev) const {
@@ -62,11 +97,7 @@ std::vector<std::string> TraceCapture::screenNames() const {
     return out;
 }
 
-std::vector<std::string> TraceCapture::scenes() const {
-    std::vector<std::string> out;
-    for (const auto& event : events("scene")) out.push_back(event.get("name")->text);
-    return out;
-}
+std::vector<std::string> TraceCapture::scenes() const { return sceneNames(parsed_); }
 
 std::vector<std::string> TraceCapture::playedFiles() const {
     std::vector<std::string> out;

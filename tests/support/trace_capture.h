@@ -4,6 +4,7 @@
 // a line that is not fails the test that captured it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,14 @@ private:
 
 // Text of a JSON scalar as the trace wrote it: "a.mp3", "4", "true", "0.4".
 std::string scalarText(const tt::JsonValue& value);
+
+// The one reader of a trace written by a run (a file, a stream's text): every
+// line parsed; a line that is not a JSON object starting with "t" and "ev"
+// fails the test that reads it (and reads as an empty value).
+tt::JsonValue parseTraceLine(const std::string& line);
+std::vector<tt::JsonValue> parseTrace(const std::string& text);
+std::vector<tt::JsonValue> readTraceFile(const std::filesystem::path& path);
+// The names of the "scene" events, in order.
+std::vector<std::string> sceneNames(const std::vector<tt::JsonValue>& events);
 
 }  // namespace tt_test

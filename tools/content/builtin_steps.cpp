@@ -15,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tt/tsv.h"
+
 namespace fs = std::filesystem;
 
 namespace pack {
@@ -147,15 +149,7 @@ std::vector<EspeakText> parseEspeakBatch(const std::string& text) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::vector<std::string> f;
-        size_t from = 0;
-        for (int i = 0; i < 4; ++i) {
-            const size_t tab = line.find('\t', from);
-            if (tab == std::string::npos) break;
-            f.push_back(line.substr(from, tab - from));
-            from = tab + 1;
-        }
-        f.push_back(line.substr(from));
+        const std::vector<std::string> f = tt::splitTabs(line, 5);
         EspeakText t;
         if (f.size() != 5 || !wholeNumber(f[1], &t.speed) || !wholeNumber(f[2], &t.pitch) || f[0].empty() ||
             f[3].empty())

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tt/tsv.h"
+
 namespace pack {
 
 std::string readFile(const std::string& path) {
@@ -19,23 +21,7 @@ std::string readFile(const std::string& path) {
 }
 
 std::vector<std::vector<std::string>> readTsv(const std::string& path) {
-    std::istringstream in(readFile(path));
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (;;) {
-            size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        rows.push_back(std::move(fields));
-    }
-    return rows;
+    return tt::tsvRows(readFile(path));
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "tools/content/builtin_steps.h"
+#include "tt/tsv.h"
 
 extern char** environ;
 
@@ -131,36 +132,17 @@ std::string tail(const std::string& path) {
 // rounded off below -1 dBFS. Returns "" or what is wrong; a full-scale sample means the
 // synthesiser overflowed and the render is clipped.
 std::string levelVoice(const std::string& path) {
-    std::string wav = readFile(path);
-    if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0)
-        return "not a WAV file";
-    auto le = [&](size_t at, int bytes) {
-        std::uint32_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(wav[at + i]);
-        return v;
-    };
-    int bits = 0, rate = 0;
-    size_t begin = 0, end = 0;
-    for (size_t at = 12; at + 8 <= wav.size();) {
-        const std::uint32_t size = le(at + 4, 4);
-        if (wav.compare(at, 4, "fmt ") == 0 && at + 24 <= wav.size()) {
-            rate = static_cast<int>(le(at + 12, 4));
-            bits = static_cast<int>(le(at + 22, 2));
-        }
-        if (wav.compare(at, 4, "data") == 0) {
-            begin = at + 8;
-            end = std::min<size_t>(wav.size(), begin + size);
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    if (bits != 16 || rate <= 0 || end <= begin) return "no 16-bit sound data";
+    Wav wav;
+    const std::string problem = readWav(path, &wav);
+    if (!problem.empty()) return problem;
+    if (wav.samples.empty()) return "no 16-bit sound data";
+    const int rate = wav.rate;
     std::vector<double> samples;
-    for (size_t i = begin; i + 1 < end; i += 2) {
-        const auto v = static_cast<std::int16_t>(le(i, 2));
+    for (size_t i = 0; i < wav.samples.size(); ++i) {
+        const std::int16_t v = wav.samples[i];
         if (v == 32767 || v == -32768)
-            return "reaches full scale (clipped) at " + std::to_string((i - begin) / 2) + " of " +
-                   std::to_string((end - begin) / 2) + " samples: give it another rate";
+            return "reaches full scale (clipped) at " + std::to_string(i) + " of " +
+                   std::to_string(wav.samples.size()) + " samples: give it another rate";
         samples.push_back(v / 32768.0);
     }
     const size_t window = static_cast<size_t>(rate / 100);
@@ -188,11 +170,9 @@ std::string levelVoice(const std::string& path) {
         const double a = std::fabs(x);
         if (a > knee) x = std::copysign(knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee)), x);
         const long v = std::lround(x * 32768.0);
-        const auto clamped = static_cast<std::int16_t>(std::clamp(v, -32767L, 32767L));
-        wav[begin + 2 * n] = static_cast<char>(clamped & 0xFF);
-        wav[begin + 2 * n + 1] = static_cast<char>((clamped >> 8) & 0xFF);
+        wav.samples[n] = static_cast<std::int16_t>(std::clamp(v, -32767L, 32767L));
     }
-    writeFile(path, wav);
+    writeWav(path, wav);
     return "";
 }
 
@@ -248,8 +228,8 @@ std::map<std::string, std::string> readState(const fs::path& path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        auto tab = line.find('\t');
-        if (tab != std::string::npos) state[line.substr(tab + 1)] = line.substr(0, tab);
+        const auto fields = tt::splitTabs(line, 2);
+        if (fields.size() == 2) state[fields[1]] = fields[0];
     }
     return state;
 }

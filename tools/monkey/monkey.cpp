@@ -469,6 +469,9 @@ void Run::sampleOnHome() {
     // The headless sound device records every request and never lets a sound
     // end (it decodes nothing); that record is the harness's, not the game's.
     frontend_->headlessAudio().clear();
+    // Likewise the mixer's decoded sounds kept for replay: a cache filling up
+    // to its budget over an hour is not a leak (pictures: a budget of 0).
+    if (tt_sdl::MixerAudioBackend* mixer = frontend_->mixer()) mixer->dropUnplayed();
     // Freed heap the allocator still holds would show as growth that is not
     // held by the game; giving it back first leaves what is really in use.
     malloc_trim(0);

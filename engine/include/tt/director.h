@@ -119,8 +119,13 @@ public:
     // --- Platform entry points --------------------------------------------------------
     // One frame: advances the clock by one interval and, while animating, the scene.
     void tick();
-    // Draws the running scene to the render device (a frame for the window or a screenshot).
-    void drawScene();
+    // Draws the running scene: only what changed since the last frame when
+    // the device keeps frames. False when nothing changed and nothing was
+    // drawn (the target still shows the last frame; nothing to present).
+    bool drawScene();
+    // The renderer of the current device (null without one): frame statistics,
+    // whole frames on request.
+    Renderer* getRenderer() const { return renderer_.get(); }
     // Touches in design units. Only one touch at a time is tracked; which one
     // is the frontends' rule (backends/frontend/one_finger.h).
     void touchBegan(int id, Vec2 point);
@@ -168,6 +173,8 @@ public:
     static Application* getInstance();
 
     // What the application asks of its drawing surface before the view is made.
+    // The request is part of the launch; no backend reads it (each chooses its
+    // own surface), so the values are kept only for whoever asks.
     struct SurfaceAttributes {
         int redBits, greenBits, blueBits, alphaBits, depthBits, stencilBits;
     };

@@ -6,6 +6,9 @@
 
 namespace tt {
 
+// True when `path` is a folder (or a link to one).
+bool isFolder(const std::string& path);
+
 // Writes `bytes` to `path` so that a crash or a kill leaves the old file or the
 // new one, never a mix: a temporary file of a name no other writer uses, in the
 // same folder, created exclusively without following links, flushed, renamed.

@@ -21,11 +21,24 @@ namespace tt {
 // real pixel size of the file (layouts depend on it).
 class Texture {
 public:
+    Texture();
     virtual ~Texture() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
     // No pixel lets anything behind it show through (decided when decoded).
     virtual bool isOpaque() const { return false; }
+    // The memory its pixels really take where the backend keeps them (a
+    // texture freed from main memory after upload may count nothing there);
+    // may grow as the backend keeps scaled copies.
+    virtual size_t bytesHeld() const {
+        return static_cast<size_t>(width() > 0 ? width() : 0) * static_cast<size_t>(height() > 0 ? height() : 0) * 4;
+    }
+    // Unique for the process's life: a new texture never has a freed one's
+    // serial, even at the same address (the renderer compares frames by it).
+    unsigned long long serial() const { return serial_; }
+
+private:
+    unsigned long long serial_;
 };
 
 // One vertex in target pixels (origin top left, y down) with its texture
@@ -96,6 +109,15 @@ public:
     virtual void pushClip(int x, int y, int w, int h) = 0;
     virtual void popClip() = 0;
     virtual void endFrame() = 0;
+
+    // Drawing only what changed. A device whose target still holds, pixel for
+    // pixel, the frame last finished with endFrame answers true; the renderer
+    // may then start the next frame with beginFrameCovered() and redraw only
+    // the rectangles that changed, each inside a pushClip of its own. Such a
+    // device must draw an upright whole picture (or a flat rectangle) inside a
+    // clip exactly as it draws those pixels without it. Devices that answer
+    // false (the default) get every frame drawn whole.
+    virtual bool holdsLastFrame() const { return false; }
 
     // Writes the last finished frame as PNG. False with a message in `error`.
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;

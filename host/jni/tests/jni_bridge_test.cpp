@@ -25,7 +25,9 @@ void PrintTo(const HostMethodCase& c, std::ostream* os) { *os << c.method << c.s
 class HostMethodTest : public jnitest::JvmTest,
                        public ::testing::WithParamInterface<HostMethodCase> {};
 
-// Every host method the game knows, as the game spells the class.
+// Each kind of argument, and their edges, as the game spells the class. That
+// every method of the game's host table exists is checked from the table
+// itself, with the game (android/tests).
 TEST_P(HostMethodTest, ReachesTheHostWithItsArgumentsInOrder) {
     const HostMethodCase& c = GetParam();
     tt::HostResult result;
@@ -43,21 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostMethodCase{"changeScreenName", "(Ljava/lang/String;)V",
                        {HostArg::text("new home screen ")}, "changeScreenName|new home screen "},
         HostMethodCase{"showAdBanner", "()V", {}, "showAdBanner"},
-        HostMethodCase{"hideAdBanner", "()V", {}, "hideAdBanner"},
         HostMethodCase{"showInterstitialAd", "(I)V", {HostArg::integer(2)}, "showInterstitialAd|2"},
         HostMethodCase{"showInterstitialAd", "(I)V", {HostArg::integer(-2147483647 - 1)},
                        "showInterstitialAd|-2147483648"},
         HostMethodCase{"showRectAd", "(FF)V", {HostArg::real(0.4f), HostArg::real(0.5f)},
                        "showRectAd|0.4|0.5"},
-        HostMethodCase{"hideRectAd", "()V", {}, "hideRectAd"},
         HostMethodCase{"setEvent", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
                        {HostArg::text("rateusEvent"), HostArg::text("Setting"), HostArg::text("")},
-                       "setEvent|rateusEvent|Setting|"},
-        HostMethodCase{"openRateUsLink", "()V", {}, "openRateUsLink"},
-        HostMethodCase{"openFacebookLikePage", "()V", {}, "openFacebookLikePage"},
-        HostMethodCase{"openGooglePlusLink", "()V", {}, "openGooglePlusLink"},
-        HostMethodCase{"showChartBoost", "()V", {}, "showChartBoost"},
-        HostMethodCase{"showRewardedVideo", "()V", {}, "showRewardedVideo"}),
+                       "setEvent|rateusEvent|Setting|"}),
     [](const ::testing::TestParamInfo<HostMethodCase>& info) {
         return std::string(info.param.method) + "_" + std::to_string(info.index);
     });
