@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -186,13 +187,19 @@ void idleGame(benchmark::State& state, bool learningScene) {
             skip(state, error.c_str());
             return;
         }
+        // The player's own frame loop, paced by real time.
         auto frames = [&](double seconds) {
-            for (int i = 0; i < static_cast<int>(seconds * 60) && !session.finished(); ++i) session.frame();
+            const int wanted = std::max(1, static_cast<int>(seconds * 60));
+            for (int ticks = 0; ticks < wanted && !session.finished();) {
+                ticks += session.step();
+                const double wait = session.secondsUntilNextStep();
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
         };
         frames(4);  // the splash, then the home menu
         if (learningScene) {
             session.touchDown(tt::Vec2(230.4f, 818.176f));  // the alphabet icon
-            session.frame();
+            frames(1.0 / 60);
             session.touchUp(tt::Vec2(230.4f, 818.176f));
             frames(3);  // its callback, the first letter spoken, the buttons at rest
         }

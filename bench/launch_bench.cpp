@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "game_bench_support.h"
-#include "player/headless_frontend.h"
+#include "headless/headless_frontend.h"
 #include "player/session.h"
 
 namespace {
@@ -32,7 +32,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
             options.headless = true;
             options.contentDir = content.dir;
             options.dataDir = dataDir;
-            player::HeadlessFrontend frontend(options.width, options.height);
+            tt_headless::HeadlessFrontend frontend(options.width, options.height);
             player::Session session(frontend, options);
             std::string error;
             if (!frontend.valid() || !session.launch(error)) {

@@ -1,6 +1,6 @@
 #include "player/frontend_select.h"
 
-#include "player/headless_frontend.h"
+#include "headless/headless_frontend.h"
 
 #if __has_include("sdl/window_frontend.h")
 #include "sdl/window_frontend.h"
@@ -11,7 +11,7 @@ namespace player {
 
 std::unique_ptr<tt_frontend::Frontend> selectFrontend(const Options& options, std::string& error) {
     if (options.headless) {
-        auto frontend = std::make_unique<HeadlessFrontend>(options.width, options.height);
+        auto frontend = std::make_unique<tt_headless::HeadlessFrontend>(options.width, options.height);
         if (!frontend->valid()) {
             error = "cannot make the offscreen surface: " + frontend->error();
             return nullptr;

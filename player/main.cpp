@@ -15,15 +15,12 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "player/frontend_select.h"
 #include "player/options.h"
 #include "player/script.h"
-#include "player/script_runner.h"
 #include "player/session.h"
 #include "services/common.h"
-#include "tt/limits.h"
 #include "tt/services.h"
 
 #ifdef TUMBLETOT_HAS_JVM_HOST
@@ -32,18 +29,23 @@
 
 namespace {
 
-constexpr size_t kLargestScript = tt::limits::kScriptFileBytes;
-
-bool readScript(const std::string& path, std::string& text, std::string& error) {
-    if (path == "-") {
-        std::stringstream buffer;
-        buffer << std::cin.rdbuf();
-        text = buffer.str();
-        return true;
+// The pack beside the program, when no --content names one: what is there if
+// it is not a content folder.
+bool contentFolderUsable(const player::Options& options) {
+    const std::string& folder = options.contentDir;
+    if (folder.empty()) {
+        std::cerr << "tumbletot: the program cannot tell which folder it is in, so it has no content "
+                     "folder; give --content DIR\n";
+        return false;
     }
-    std::string reason;
-    if (!tt::readSmallRegularFile(path, kLargestScript, text, reason)) {
-        error = "cannot read the script " + path + " (" + reason + ")";
+    if (!tt::isFolder(folder)) {
+        std::cerr << "tumbletot: the content folder " << tt::quoteForMessage(folder, 200) << " is not a folder ("
+                  << player::describePath(folder) << ")\n";
+        return false;
+    }
+    if (!options.contentGiven && !tt::isFolder(folder + "/img")) {
+        std::cerr << "tumbletot: " << tt::quoteForMessage(folder, 200)
+                  << " is not a content folder (it holds no img folder); give --content DIR\n";
         return false;
     }
     return true;
@@ -69,25 +71,14 @@ int main(int argc, char** argv) {
             return 2;
         case player::ParseResult::Run: break;
     }
-    if (!tt::isFolder(options.contentDir)) {
-        std::cerr << "tumbletot: the content folder " << options.contentDir << " is not a folder ("
-                  << player::describePath(options.contentDir) << ")\n";
-        return 2;
-    }
+    if (!contentFolderUsable(options)) return 2;
 
     // The whole script is checked before anything runs.
     std::vector<player::Command> commands;
     bool hasScript = !options.scriptPath.empty();
-    if (hasScript) {
-        std::string text;
-        if (!readScript(options.scriptPath, text, error)) {
-            std::cerr << "tumbletot: " << error << "\n";
-            return 2;
-        }
-        if (!player::parseScript(text, commands, error)) {
-            std::cerr << "tumbletot: " << options.scriptPath << ": " << error << "\n";
-            return 2;
-        }
+    if (hasScript && !player::loadScript(options.scriptPath, commands, error)) {
+        std::cerr << "tumbletot: " << error << "\n";
+        return 2;
     }
 
     if (options.dataDir.empty())
@@ -95,7 +86,7 @@ int main(int argc, char** argv) {
                      "settings will not be kept: neither XDG_DATA_HOME nor HOME is an absolute "
                      "path (give --data DIR)");
 
-    if (options.seedGiven) srand48(options.seed);
+    if (options.seedGiven) player::seedQuizzes(options.seed);
     else if (!options.headless) srand48(static_cast<long>(std::time(nullptr)));
 
     std::ofstream traceFile;
@@ -137,11 +128,13 @@ int main(int argc, char** argv) {
             std::cerr << "tumbletot: " << error << "\n";
             exitCode = 1;
         } else if (hasScript) {
-            player::RunResult result = player::runScript(commands, session);
+            session.play(std::move(commands));
+            session.run();
+            const player::RunResult& result = session.scriptResult();
             if (result.exitCode != 0) std::cerr << "tumbletot: " << result.error << "\n";
             exitCode = result.exitCode;
         } else if (frontend->realTime()) {
-            session.runInteractive();
+            session.run();
         }
     }
     // A trace that lost lines is a failed run, like a screenshot that was not written.

@@ -8,16 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "tt/services.h"
 #include "services/language.h"
 
-#ifndef TUMBLETOT_DEFAULT_CONTENT
-#define TUMBLETOT_DEFAULT_CONTENT "content"
-#endif
-#ifndef TUMBLETOT_FIXTURE_CONTENT
-#define TUMBLETOT_FIXTURE_CONTENT "player/fixture_content"
-#endif
 #ifndef TUMBLETOT_INSTALLED_CONTENT
 #define TUMBLETOT_INSTALLED_CONTENT "../share/tumbletot"
 #endif
@@ -26,19 +21,13 @@ namespace player {
 
 namespace {
 
-bool parseLong(const std::string& text, long& value) {
-    long long number;
-    if (!parseWholeNumber(text, LONG_MIN, LONG_MAX, number)) return false;
-    value = static_cast<long>(number);
-    return true;
-}
-
 bool parseSize(const std::string& text, int& width, int& height) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
-    long w, h;
-    if (!parseLong(text.substr(0, x), w) || !parseLong(text.substr(x + 1), h)) return false;
-    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    long long w, h;
+    if (!parseWholeNumber(text.substr(0, x), 1, 8192, w) ||
+        !parseWholeNumber(text.substr(x + 1), 1, 8192, h))
+        return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -70,12 +59,18 @@ std::string describePath(const std::string& path) {
     return "not a file or a folder";
 }
 
-std::string defaultDataFolder() {
+std::string defaultDataFolder(std::string* base) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/tumbletot";
     const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::string(home) + "/.local/share/tumbletot";
-    return {};
+    const char* found = xdg && *xdg == '/' ? xdg : home && *home == '/' ? home : nullptr;
+    if (base) *base = found ? found : "";
+    if (!found) return {};
+    return std::string(found) + (found == xdg ? "/tumbletot" : "/.local/share/tumbletot");
+}
+
+void seedQuizzes(std::int64_t seed) {
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed & 0xffffffff));
+    srand48(static_cast<long>(low));
 }
 
 std::string programFolder() {
@@ -92,28 +87,38 @@ std::string programFolder() {
 
 std::string installedContentRelative() { return TUMBLETOT_INSTALLED_CONTENT; }
 
+const char* const kBuildContentNote = "tumbletot.build-content";
+
 std::string contentFolderFor(const std::string& program) {
-    if (!program.empty()) {
-        // Lexically: the program's folder is already free of symbolic links.
-        std::string folder =
-            (std::filesystem::path(program) / TUMBLETOT_INSTALLED_CONTENT).lexically_normal().string();
+    if (program.empty()) return {};
+    // Lexically: the program's folder is already free of symbolic links.
+    auto beside = [&](const std::string& relative) {
+        std::string folder = (std::filesystem::path(program) / relative).lexically_normal().string();
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (tt::isFolder(folder)) return folder;
+        return folder;
+    };
+    std::string note, error;
+    if (tt::readSmallRegularFile(beside(kBuildContentNote), 4096, note, error)) {
+        std::istringstream lines(note);
+        std::string line;
+        while (std::getline(lines, line))
+            if (!line.empty() && line[0] != '/' && tt::isFolder(beside(line))) return beside(line);
     }
-    if (tt::isFolder(TUMBLETOT_DEFAULT_CONTENT)) return TUMBLETOT_DEFAULT_CONTENT;
-    return TUMBLETOT_FIXTURE_CONTENT;
+    return beside(TUMBLETOT_INSTALLED_CONTENT);
 }
 
 std::string defaultContentFolder() { return contentFolderFor(programFolder()); }
 
 std::string usage() {
+    std::string contentDefault = defaultContentFolder();
+    if (contentDefault.empty()) contentDefault = "none: the program's folder is unknown";
     return "usage: tumbletot [--headless] [--content DIR] [--data DIR] [--script FILE|-]\n"
            "                 [--trace FILE|-] [--seed N] [--size WxH] [--fullscreen]\n"
            "                 [--host desktop|jvm] [--language CODE]\n"
            "  --headless    no window and no sound device; the script alone advances the\n"
            "                clock, in frames of 1/60 s\n"
            "  --content DIR root of the packaged pictures, fonts and sounds\n"
-           "                (default " + defaultContentFolder() + ")\n"
+           "                (default " + contentDefault + ")\n"
            "  --data DIR    folder of the stored settings" +
            (defaultDataFolder().empty() ? std::string() : "\n                (default " + defaultDataFolder() + ")") +
            "\n"
@@ -128,10 +133,16 @@ std::string usage() {
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
-                         std::string& error) {
+                         std::string& error, Program program) {
+    const bool browser = program == Program::Browser;
     options = Options();
-    options.contentDir = defaultContentFolder();
-    options.dataDir = defaultDataFolder();
+    if (browser) {
+        options.contentDir = "/content";
+        options.dataDir = "/data";
+    } else {
+        options.contentDir = defaultContentFolder();
+        options.dataDir = defaultDataFolder(&options.dataBase);
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& out) {
@@ -142,6 +153,13 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
             out = args[++i];
             return true;
         };
+        // The page has no window to choose, no folders and no host of its own.
+        const bool desktopOnly = arg == "--headless" || arg == "--fullscreen" || arg == "--content" ||
+                                 arg == "--data" || arg == "--host" || arg == "--size";
+        if (browser && desktopOnly) {
+            error = "unknown option " + tt::quoteForMessage(arg) + " in the browser";
+            return ParseResult::Error;
+        }
         std::string text;
         if (arg == "--help" || arg == "-h") {
             return ParseResult::Help;
@@ -151,12 +169,19 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
             options.fullscreen = true;
         } else if (arg == "--content") {
             if (!value(options.contentDir)) return ParseResult::Error;
+            options.contentGiven = true;
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return ParseResult::Error;
+            options.dataBase.clear();
         } else if (arg == "--script") {
             if (!value(options.scriptPath)) return ParseResult::Error;
         } else if (arg == "--trace") {
             if (!value(options.tracePath)) return ParseResult::Error;
+            if (browser && options.tracePath != "-") {
+                error = "--trace in the browser writes to the console only ('-'), not " +
+                        tt::quoteForMessage(options.tracePath);
+                return ParseResult::Error;
+            }
         } else if (arg == "--host") {
             if (!value(options.host)) return ParseResult::Error;
             if (options.host != "desktop" && options.host != "jvm") {
@@ -165,16 +190,19 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
             }
         } else if (arg == "--language") {
             if (!value(options.language)) return ParseResult::Error;
-            if (language::candidates(options.language).empty()) {
-                error = "--language needs a language code such as es or pt-BR, not '" + options.language + "'";
+            if (!language::isPlainLocale(options.language) && language::candidates(options.language).empty()) {
+                error = "--language needs a language code such as es or pt-BR, not " +
+                        tt::quoteForMessage(options.language);
                 return ParseResult::Error;
             }
         } else if (arg == "--seed") {
             if (!value(text)) return ParseResult::Error;
-            if (!parseLong(text, options.seed)) {
+            long long seed = 0;
+            if (!parseWholeNumber(text, INT64_MIN, INT64_MAX, seed)) {
                 error = "--seed needs a whole number, not " + tt::quoteForMessage(text);
                 return ParseResult::Error;
             }
+            options.seed = seed;
             options.seedGiven = true;
         } else if (arg == "--size") {
             if (!value(text)) return ParseResult::Error;

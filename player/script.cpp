@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -210,6 +211,28 @@ bool parseScript(const std::string& text, std::vector<Command>& commands, std::s
         parsed.push_back(std::move(command));
     }
     commands = std::move(parsed);
+    return true;
+}
+
+bool loadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
+    std::string text, reason;
+    if (path == "-") {
+        // A pipe has no size to check first: reading stops one byte past the limit.
+        text.resize(kLargestScript + 1);
+        std::cin.read(&text[0], static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(std::cin.gcount()));
+        if (text.size() > kLargestScript) {
+            error = "cannot read the script - (larger than " + std::to_string(kLargestScript) + " bytes)";
+            return false;
+        }
+    } else if (!tt::readSmallRegularFile(path, kLargestScript, text, reason)) {
+        error = "cannot read the script " + tt::quoteForMessage(path, 120) + " (" + reason + ")";
+        return false;
+    }
+    if (!parseScript(text, commands, error)) {
+        error = tt::quoteForMessage(path, 120) + ": " + error;
+        return false;
+    }
     return true;
 }
 

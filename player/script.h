@@ -26,9 +26,14 @@ struct Command {
 };
 
 inline constexpr double kDefaultDragSeconds = 0.25;
+inline constexpr size_t kLargestScript = tt::limits::kScriptFileBytes;  // refused before it is read
 inline constexpr double kLongestWait = tt::limits::kLongestWaitSeconds;
 
 // False with "line N: message" in `error` at the first bad line.
 bool parseScript(const std::string& text, std::vector<Command>& commands, std::string& error);
+
+// Reads (a regular file of at most kLargestScript bytes, or "-": standard input)
+// and checks a script; false with a message naming the script in `error`.
+bool loadScript(const std::string& path, std::vector<Command>& commands, std::string& error);
 
 }  // namespace player

@@ -9,7 +9,6 @@
 #include "app/learning_app.h"
 #include "headless/desktop_host.h"
 #include "services/host_methods.h"
-#include "player/frame_pacer.h"
 #include "services/language.h"
 #include "tt/tt.h"
 
@@ -29,7 +28,7 @@ bool Session::launch(std::string& error) {
     tt::FileUtils::instance().setRoot(options_.contentDir);
     language::use(language::choose(options_.language, options_.contentDir,
                                    [](const char* name) { return std::getenv(name); }));
-    tt::UserDefault::instance().setDataFolder(options_.dataDir);
+    tt::UserDefault::instance().setDataFolder(options_.dataDir, options_.dataBase);
 
     // Host calls are in the trace either way; the readable lines go to stderr
     // for windowed runs, and for headless ones only when the log is echoed.
@@ -53,58 +52,54 @@ bool Session::launch(std::string& error) {
         return false;
     }
     application->run();  // asks for the surface attributes, then launches
-    nextFrameAt_ = frontend_.secondsNow();
+    pacer_.setInterval(frameInterval());
+    pacer_.start(frontend_.secondsNow());
     return true;
 }
 
-void Session::runInteractive() {
+void Session::play(std::vector<Command> commands, AfterScript after) {
+    script_ = std::make_unique<ScriptPlayer>(std::move(commands), *this, frameInterval());
+    stopWithScript_ = after == AfterScript::Stop;
+}
+
+const RunResult& Session::scriptResult() const {
+    static const RunResult none;
+    return script_ ? script_->result() : none;
+}
+
+int Session::step() {
     auto* director = tt::Director::getInstance();
-    // As many engine frames as real time asks for, then one drawing.
-    FramePacer pacer(frameInterval());
-    pacer.start(frontend_.secondsNow());
-    while (!finished()) {
-        if (!frontend_.pollEvents(*this)) closed_ = true;
-        if (finished()) break;
-        int steps = pacer.stepsDue(frontend_.secondsNow());
-        for (int i = 0; i < steps && !finished(); ++i) {
-            director->tick();
-            director->updateAudio();
-        }
-        if (director->needsDrawing() && director->drawScene()) frontend_.present();
-        double wait = pacer.secondsUntilNextStep(frontend_.secondsNow());
+    if (!frontend_.pollEvents(*this)) closed_ = true;
+    const bool realTime = frontend_.realTime();
+    const int due = realTime ? pacer_.stepsDue(frontend_.secondsNow()) : 1;
+    int ticks = 0;
+    for (; ticks < due && !finished(); ++ticks) {
+        if (script_ && !script_->done() && !script_->beforeTick() && stopWithScript_) break;
+        director->tick();
+        director->updateAudio();
+    }
+    // The game ended mid-command: the rest of it that takes no tick still goes
+    // (a drag's release), as it would have before the end.
+    if (finished() && script_ && !script_->done()) script_->beforeTick();
+    // Headless runs draw only for a screenshot.
+    if (realTime && !finished() && director->needsDrawing() && director->drawScene()) frontend_.present();
+    return ticks;
+}
+
+double Session::secondsUntilNextStep() {
+    return frontend_.realTime() ? pacer_.secondsUntilNextStep(frontend_.secondsNow()) : 0;
+}
+
+void Session::run() {
+    while (!finished() && !(stopWithScript_ && scriptDone())) {
+        step();
+        double wait = secondsUntilNextStep();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 }
 
 double Session::frameInterval() const {
     return tt::Director::getInstance()->getAnimationInterval();
-}
-
-void Session::frame() {
-    auto* director = tt::Director::getInstance();
-    if (frontend_.realTime()) {
-        if (!frontend_.pollEvents(*this)) closed_ = true;
-        if (finished()) return;
-    }
-    director->tick();
-    director->updateAudio();
-    if (frontend_.realTime()) {
-        if (director->needsDrawing() && director->drawScene()) frontend_.present();
-        pace();
-    }
-}
-
-// Keeps a real-time run at one frame per interval; after a stall it catches up
-// by not waiting rather than by racing.
-void Session::pace() {
-    double interval = frameInterval();
-    nextFrameAt_ += interval;
-    double now = frontend_.secondsNow();
-    if (nextFrameAt_ > now) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
-    } else if (now - nextFrameAt_ > 0.25) {
-        nextFrameAt_ = now;
-    }
 }
 
 namespace {

@@ -1,16 +1,20 @@
 // One run of the game inside the player: the engine wired to a frontend, the
-// stored settings and resources in place, and LearningApp launched. It is the
-// script's driver and the window's event sink.
+// stored settings and resources in place, and LearningApp launched. It owns
+// the one frame loop (step), which every frontend drives: the desktop loop
+// (run), the browser's animation frames, the headless clock. It is the
+// script's driver and the platform's event sink.
 #pragma once
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "frontend/frontend.h"
 #include "frontend/one_finger.h"
+#include "player/frame_pacer.h"
 #include "player/options.h"
-#include "player/script_runner.h"
+#include "player/script_player.h"
 
 namespace player {
 
@@ -23,12 +27,28 @@ public:
     void useHostBridge(std::unique_ptr<tt::HostBridge> host) { host_ = std::move(host); }
     // Installs backends, resources and settings, then starts and launches the game.
     bool launch(std::string& error);
-    // Real-time frontends without a script: frames until the window closes or the game ends.
-    void runInteractive();
+
+    // A checked script, run before the ticks it is due at. With PlayOn the game
+    // goes on after the script (the browser); with Stop, run() returns then.
+    enum class AfterScript { Stop, PlayOn };
+    void play(std::vector<Command> commands, AfterScript after = AfterScript::Stop);
+    bool scriptDone() const { return script_ && script_->done(); }
+    const RunResult& scriptResult() const;
+
+    // One pass of the frame loop: the platform's events, the ticks the clock has
+    // due (a real-time frontend's: as many as real time asks for, see FramePacer;
+    // the headless clock's: one), each after what the script has due, then a
+    // drawing when the frontend shows frames. Returns the ticks run.
+    int step();
+    // Real seconds until the next tick is due (0 for the headless clock).
+    double secondsUntilNextStep();
+    // Steps, waiting between them on a real-time frontend, until the game ends,
+    // the window closes, or (AfterScript::Stop) the script is done.
+    void run();
+
+    double frameInterval() const;
 
     // Driver
-    double frameInterval() const override;
-    void frame() override;
     void touchDown(tt::Vec2 point) override;
     void touchMove(tt::Vec2 point) override;
     void touchUp(tt::Vec2 point) override;
@@ -48,8 +68,6 @@ public:
     void quit() override { closed_ = true; }
 
 private:
-    void pace();
-
     tt_frontend::Frontend& frontend_;
     // A script's `down` before the last one's `up` is another finger: the
     // resting one gives way, as on a touch screen. Window events arrive
@@ -60,7 +78,9 @@ private:
     std::unique_ptr<std::ostream> silent_;
     std::unique_ptr<tt::HostBridge> host_;
     bool closed_ = false;
-    double nextFrameAt_ = 0;
+    FramePacer pacer_;
+    std::unique_ptr<ScriptPlayer> script_;
+    bool stopWithScript_ = true;
 };
 
 }  // namespace player

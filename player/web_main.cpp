@@ -1,7 +1,8 @@
-// tumbletot in a browser page: the game on the web frontend, one engine frame
-// per animation frame, and the page's hooks into it.
+// tumbletot in a browser page: the game on the web frontend, the session's
+// frame loop run once per animation frame, and the page's hooks into it.
 //
-//   arguments (from the page): [--seed N] [--trace-console] [--script FILE] [--language CODE]
+//   arguments (the page's address parameters, as the player's options, checked
+//   by the same parser): [--seed N] [--trace -] [--script FILE] [--language CODE]
 //
 // The page has put the first content files under /content and mounted the
 // browser's storage on /data before main runs; later files arrive while the
@@ -13,14 +14,11 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "player/frame_pacer.h"
-#include "player/live_script.h"
+#include "player/options.h"
 #include "player/script.h"
 #include "player/session.h"
 #include "services/host_methods.h"
@@ -34,8 +32,6 @@ namespace {
 struct Page {
     std::unique_ptr<tt_web::WebFrontend> frontend;
     std::unique_ptr<player::Session> session;
-    std::unique_ptr<player::LiveScript> script;
-    player::FramePacer pacer;
     bool scriptReported = false;
     bool endReported = false;
     std::string settingsStamp;
@@ -67,24 +63,19 @@ void reportScript(const player::RunResult& result) {
     EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone($0); }, result.exitCode);
 }
 
+// Refused before the game starts: said on the console and to the page.
+void refuse(const std::string& message) {
+    consoleLine("tumbletot: " + message);
+    EM_ASM({ if (Module.tumbletotRefused) Module.tumbletotRefused(UTF8ToString($0)); }, message.c_str());
+}
+
 void frame() {
     const double started = emscripten_get_now();
-    auto* director = tt::Director::getInstance();
     player::Session& session = *page->session;
-    page->frontend->pollEvents(session);
-    int steps = page->pacer.stepsDue(page->frontend->secondsNow());
-    for (int i = 0; i < steps && !session.finished(); ++i) {
-        if (page->script && !page->script->done()) page->script->beforeTick();
-        director->tick();
-        director->updateAudio();
-    }
-    if (page->script && page->script->done() && !page->scriptReported) {
+    session.step();
+    if (session.scriptDone() && !page->scriptReported) {
         page->scriptReported = true;
-        reportScript(page->script->result());
-    }
-    if (director->needsDrawing()) {
-        director->drawScene();
-        page->frontend->present();
+        reportScript(session.scriptResult());
     }
     std::string stamp = settingsStamp();
     if (stamp != page->settingsStamp) {
@@ -97,15 +88,6 @@ void frame() {
         emscripten_cancel_main_loop();
         EM_ASM({ if (Module.tumbletotEnded) Module.tumbletotEnded(); });
     }
-}
-
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
 }
 
 }  // namespace
@@ -153,7 +135,9 @@ EMSCRIPTEN_KEEPALIVE double tt_web_frame_time(int i) {
 // fetches only the overlay chosen here.
 EMSCRIPTEN_KEEPALIVE const char* tt_web_choose_language(const char* wish) {
     static std::string chosen;
-    chosen = language::choose(wish ? wish : "", "/content", nullptr);
+    std::string text = wish ? wish : "";
+    if (text.size() > player::kLongestLanguageWish) text.resize(player::kLongestLanguageWish);
+    chosen = language::choose(text, "/content", nullptr);
     return chosen.c_str();
 }
 
@@ -163,32 +147,24 @@ EMSCRIPTEN_KEEPALIVE void tt_web_files_added() { tt::FileUtils::instance().noteF
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    bool traceConsole = false, seeded = false;
-    long seed = 0;
-    std::string scriptPath, languageCode;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--trace-console") traceConsole = true;
-        else if (arg == "--seed" && i + 1 < argc) seeded = true, seed = std::strtol(argv[++i], nullptr, 10);
-        else if (arg == "--script" && i + 1 < argc) scriptPath = argv[++i];
-        else if (arg == "--language" && i + 1 < argc) languageCode = argv[++i];
+    player::Options options;
+    std::string error;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (player::parseOptions(args, options, error, player::Program::Browser) != player::ParseResult::Run) {
+        refuse(error.empty() ? "the page asked for the options' help" : error);
+        return 2;
     }
-    srand48(seeded ? seed : static_cast<long>(std::time(nullptr)));
-    if (traceConsole) tt::Trace::instance().addListener(consoleLine);
+    if (options.seedGiven) player::seedQuizzes(options.seed);
+    else srand48(static_cast<long>(std::time(nullptr)));
+    if (options.tracePath == "-") tt::Trace::instance().addListener(consoleLine);
 
+    // The whole script is checked before anything runs, by the player's own reader
+    // (the size limit holds before the text is read).
     std::vector<player::Command> commands;
-    if (!scriptPath.empty()) {
-        std::string text, error;
-        if (!readFile(scriptPath, text)) {
-            consoleLine("tumbletot: script failed: cannot read " + scriptPath);
-            EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone(2); });
-            return 2;
-        }
-        if (!player::parseScript(text, commands, error)) {
-            consoleLine("tumbletot: script failed: " + error);
-            EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone(2); });
-            return 2;
-        }
+    if (!options.scriptPath.empty() && !player::loadScript(options.scriptPath, commands, error)) {
+        consoleLine("tumbletot: script failed: " + error);
+        EM_ASM({ if (Module.tumbletotScriptDone) Module.tumbletotScriptDone(2); });
+        return 2;
     }
 
     page = new Page;
@@ -197,12 +173,9 @@ int main(int argc, char** argv) {
         consoleLine("tumbletot: " + page->frontend->error());
         return 1;
     }
-    player::Options options;
-    options.contentDir = "/content";
-    options.dataDir = "/data";
     // The page has chosen (tt_web_choose_language); no code is English, not the
     // locale the runtime makes up from the browser.
-    options.language = languageCode.empty() ? "C" : languageCode;
+    if (options.language.empty()) options.language = "C";
     page->session = std::make_unique<player::Session>(*page->frontend, options);
     page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
         services::hostContract(), consoleLine, [](const std::string& method) {
@@ -217,17 +190,14 @@ int main(int argc, char** argv) {
         if (!told.insert(name).second) return;
         EM_ASM({ if (Module.tumbletotMissing) Module.tumbletotMissing(UTF8ToString($0)); }, name.c_str());
     });
-    std::string error;
     if (!page->session->launch(error)) {
         consoleLine("tumbletot: " + error);
         return 1;
     }
     page->settingsStamp = settingsStamp();
-    if (!commands.empty())
-        page->script = std::make_unique<player::LiveScript>(commands, *page->session,
-                                                            page->session->frameInterval());
-    page->pacer.setInterval(page->session->frameInterval());
-    page->pacer.start(page->frontend->secondsNow());
+    // After its script the game plays on: the page stays a game.
+    if (!options.scriptPath.empty())
+        page->session->play(std::move(commands), player::Session::AfterScript::PlayOn);
     EM_ASM({ if (Module.tumbletotStarted) Module.tumbletotStarted(); });
     // 0 frames per second: the browser's animation frames.
     emscripten_set_main_loop(frame, 0, 0);

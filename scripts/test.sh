@@ -213,7 +213,7 @@ web_build() { bash "$here/scripts/web.sh"; }
 web_tests() {
   bash "$here/scripts/setup.sh" --browser &&
     (cd "$here/web/test" && npm ci --no-audit --no-fund --silent) &&
-    (cd "$here" && timeout 600 node --test --test-concurrency=1 web/test/node-build.test.mjs web/test/site.test.mjs)
+    (cd "$here" && timeout 600 node --test --test-concurrency=1 web/test/node-build.test.mjs web/test/site.test.mjs web/test/devices.test.mjs)
 }
 
 # The stages: name, the stages it needs (space-separated), the function, its title.

@@ -69,7 +69,7 @@ for size in 32 192 512; do
         -gravity center -composite "$icons/icon-$size.png"
 done
 node "$here/web/build-site.mjs" --page "$here/web" --program "$out/cmake" --pack "$build/content" \
-    --first "$first" --icons "$icons" --out "$out/site.new"
+    --first "$first" --icons "$icons" --texts "$here/content-src/lang" --out "$out/site.new"
 rm -rf "$out/site"
 mv "$out/site.new" "$out/site"
 echo "web: the site is in $out/site"

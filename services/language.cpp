@@ -149,12 +149,32 @@ std::vector<std::string> candidates(const std::string& localeOrCode) {
     return {lang + "-" + region, lang};
 }
 
+namespace {
+
+bool namesALanguage(const std::string& list) {
+    std::istringstream entries(list);
+    std::string entry;
+    while (std::getline(entries, entry, ':'))
+        if (!candidates(entry).empty()) return true;
+    return false;
+}
+
+}  // namespace
+
 std::string fromEnvironment(const EnvironmentReader& read) {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = read ? read(name) : nullptr;
-        if (value && *value) return value;
+        if (!value || !*value) continue;
+        // A list with no language in it ("C", ":", junk) says nothing; the locale does.
+        if (std::strcmp(name, "LANGUAGE") == 0 && !namesALanguage(value)) continue;
+        return value;
     }
     return {};
+}
+
+bool isPlainLocale(const std::string& localeOrCode) {
+    const std::string tag = localeOrCode.substr(0, localeOrCode.find_first_of(".@"));
+    return tag == "C" || tag == "POSIX";
 }
 
 std::string overlayFolder(const std::string& code) { return "lang/" + code; }

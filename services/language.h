@@ -22,8 +22,12 @@ using EnvironmentReader = std::function<const char*(const char*)>;
 std::vector<std::string> candidates(const std::string& localeOrCode);
 
 // The locale's wish: the first of LANGUAGE, LC_ALL, LC_MESSAGES, LANG that is
-// set and not empty ("" when none is). LANGUAGE may be a colon-separated list.
+// set and not empty ("" when none is). LANGUAGE may be a colon-separated list;
+// one naming no language at all is passed over.
 std::string fromEnvironment(const EnvironmentReader& read);
+
+// "C", "POSIX" (with any charset or modifier): the plain locale, which is English.
+bool isPlainLocale(const std::string& localeOrCode);
 
 // The overlay folder for a code, relative to the content root ("lang/es").
 std::string overlayFolder(const std::string& code);

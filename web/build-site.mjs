@@ -1,13 +1,14 @@
 // Writes the static site: the page, the program, the content pack and the list
 // the page and the service worker read (files.json).
 //
-//   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR
+//   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR [--texts DIR]
 //
 // --first holds what a headless run of the first screens left: splash.json,
 // home.json and welcome.json (scene dumps) and trace.jsonl. The files the
 // splash shows are fetched before the game starts; the rest of the home and
 // welcome screens' files and the fonts next (text whose font arrives late is
-// drawn when it comes); then everything else.
+// drawn when it comes); then everything else, in the order of the home menu.
+// --texts (content-src/lang) gives the page's own words in every language.
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -54,6 +55,18 @@ function traceSounds(file) {
     return names;
 }
 
+// How soon a child is likely to need a pack's files: what the menus show and
+// say first (the overlay's own icons and popup, praise), then the themes in
+// the home menu's order, pictures and sounds of one theme together.
+const themeOrder = [/alphabet/, /number/, /colou?r/, /animal/, /vechical|vehicle/, /shape/, /fruit/, /body/,
+                    /month|calander/, /days/, /vegetable/, /flower/];
+function rank(file) {
+    const folder = path.posix.dirname(file.replace(/^lang\/[^/]+\//, ''));
+    if (folder === '.' || /themes|setting|good job|bad job/.test(folder)) return 0;
+    const at = themeOrder.findIndex((r) => r.test(folder));
+    return at < 0 ? themeOrder.length + 1 : at + 1;
+}
+
 export function buildSite(o) {
     const packFiles = walk(o.pack);
     const gameFiles = packFiles.filter((f) => !f.startsWith('LICENSES/') && f !== 'MANIFEST.tsv');
@@ -70,15 +83,20 @@ export function buildSite(o) {
     const resolve = (names) => [...names].flatMap((n) => byBase.get(n) || []);
 
     const splash = new Set(resolve(dumpNames(path.join(o.first, 'splash.json'))));
+    // The home menu's pictures, sounds and fonts, then the welcome scene's and
+    // the settings popup's: the home menu is complete as soon as it can be.
     const screens = new Set([
         ...gameFiles.filter((f) => f.startsWith('fonts/')),
         ...resolve(dumpNames(path.join(o.first, 'home.json'))),
-        ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
         ...resolve(traceSounds(path.join(o.first, 'trace.jsonl'))),
+    ]);
+    const welcome = new Set([
+        ...resolve(dumpNames(path.join(o.first, 'welcome.json'))),
         ...gameFiles.filter((f) => f.startsWith('setting/') || f.startsWith('img/themes/')),
     ]);
-    for (const f of splash) screens.delete(f);
-    const rest = gameFiles.filter((f) => !splash.has(f) && !screens.has(f));
+    for (const f of splash) { screens.delete(f); welcome.delete(f); }
+    for (const f of screens) welcome.delete(f);
+    const rest = gameFiles.filter((f) => !splash.has(f) && !screens.has(f) && !welcome.has(f));
 
     fs.rmSync(o.out, { recursive: true, force: true });
     fs.mkdirSync(path.join(o.out, 'packs'), { recursive: true });
@@ -91,7 +109,7 @@ export function buildSite(o) {
 
     // Few requests instead of hundreds: the files travel in packs, one or more
     // per folder, in the order the game needs them.
-    const groups = [['first', [...splash].sort()], ['screens', [...screens].sort()]];
+    const groups = [['first', [...splash].sort()], ['screens', [...screens].sort()], ['welcome', [...welcome].sort()]];
     const byFolder = new Map();
     for (const f of rest) {
         const folder = path.posix.dirname(f);
@@ -125,13 +143,16 @@ export function buildSite(o) {
         const file = `packs/${name}.pack`;
         fs.writeFileSync(path.join(o.out, file), body);
         hash.update(file).update(body);
-        const pack = { file, size: body.length, files: index.map(([f]) => f) };
+        // The page and the service worker check each pack against these before using it.
+        const pack = { file, size: body.length, sha256: createHash('sha256').update(body).digest('hex'),
+                       files: index.map(([f]) => f) };
         const language = languageOf(files[0]);
         if (language) {
             pack.language = language;
             // The overlay's own table is read once, as the game starts.
             if (files.every((f) => path.posix.dirname(f) === `lang/${language}`)) pack.beforeStart = true;
         }
+        pack.rank = rank(files[0]);
         packs.push(pack);
     }
     const other = packFiles.filter((f) => !gameFiles.includes(f));
@@ -172,9 +193,43 @@ export function buildSite(o) {
         other: other.map((f) => 'content/' + f.split('/').map(encodeURIComponent).join('/')),
         page: [...pageFiles.filter((f) => f !== 'sw.js'), ...iconFiles.map((f) => 'icons/' + f)],
     };
+    if (o.texts) {
+        // The loading bar's word before the first frame; the rest of the page's
+        // words in a file of their own, read after it.
+        const { texts, names } = pageTexts(o.texts, manifest.languages);
+        manifest.loading = Object.fromEntries(Object.entries(texts).map(([code, t]) => [code, t.loading]));
+        fs.writeFileSync(path.join(o.out, 'texts.json'), JSON.stringify({ texts, names }));
+        manifest.page.push('texts.json');
+    }
     fs.writeFileSync(path.join(o.out, 'files.json'), JSON.stringify(manifest));
     manifest.compressed = precompress(o.out);
     return manifest;
+}
+
+// The page's words (the loading bar, the gate, the goodbye card, the about page):
+// "loading" and the "page." phrases of each language, and each language's own name.
+function readPhrases(file) {
+    const out = {};
+    for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+        if (!line || line.startsWith('#')) continue;
+        const [key, text] = line.split('\t');
+        if (key === 'loading' || key.startsWith('page.')) out[key] = text;
+    }
+    return out;
+}
+export function pageTexts(dir, languages) {
+    const texts = { '': readPhrases(path.join(dir, 'phrases-en.tsv')) };
+    const names = { '': 'English' };
+    for (const code of languages) {
+        const folder = path.join(dir, code);
+        if (!fs.existsSync(path.join(folder, 'phrases.tsv'))) continue;
+        texts[code] = readPhrases(path.join(folder, 'phrases.tsv'));
+        for (const line of fs.readFileSync(path.join(folder, 'language.tsv'), 'utf8').split('\n')) {
+            const [key, value] = line.split('\t');
+            if (key === 'name' && value) names[code] = value;
+        }
+    }
+    return { texts, names };
 }
 
 // Static hosts send a file compressed when a copy sits beside it (FILE.gz,

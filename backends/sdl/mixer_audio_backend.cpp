@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdl/size_text.h"
 #include "tt/services.h"
 
 namespace tt_sdl {
@@ -128,12 +129,6 @@ void MixerAudioBackend::dropUnplayed() {
 
 namespace {
 
-std::string megabytes(double bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / (1 << 20));
-    return text;
-}
-
 // The WAV decoder allocates what a data chunk's header claims before it reads
 // it, so a damaged header of a few bytes can ask for gigabytes. Returns the
 // claimed size when it is more than the file holds after the header, else 0.
@@ -173,8 +168,9 @@ bool MixerAudioBackend::refuseBeforeDecoding(const std::string& path) {
     if (size > limits_.fileBytes) {
         broken_.insert(path);
         tt::warnOnce("audio-broken:" + path, "sound file too large to play: " + path + " (" +
-                                                 megabytes(static_cast<double>(size)) + ", limit " +
-                                                 megabytes(static_cast<double>(limits_.fileBytes)) + ")");
+                                                 sizeAgainstLimit(static_cast<double>(size),
+                                                                  static_cast<double>(limits_.fileBytes)) +
+                                                 ")");
         return true;
     }
     if (const unsigned long long claimed = overclaimedWaveData(path, size)) {
@@ -197,8 +193,8 @@ bool MixerAudioBackend::refuseBeforeDecoding(const std::string& path) {
     if (decoded <= static_cast<double>(limits_.soundBytes)) return false;
     broken_.insert(path);
     tt::warnOnce("audio-broken:" + path, "sound too long to play: " + path + " (" +
-                                             megabytes(decoded) + " decoded, limit " +
-                                             megabytes(static_cast<double>(limits_.soundBytes)) + ")");
+                                             sizeAgainstLimit(decoded, static_cast<double>(limits_.soundBytes)) +
+                                             " decoded)");
     return true;
 }
 
@@ -227,8 +223,8 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
         Mix_FreeChunk(chunk);
         broken_.insert(path);
         tt::warnOnce("audio-broken:" + path, "sound too long to play: " + path + " (" +
-                                                 megabytes(decoded) + " decoded, limit " +
-                                                 megabytes(static_cast<double>(limits_.soundBytes)) + ")");
+                                                 sizeAgainstLimit(decoded, static_cast<double>(limits_.soundBytes)) +
+                                                 " decoded)");
         return nullptr;
     }
     chunks_.push_front({path, chunk});

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sdl/png_writer.h"
+#include "sdl/size_text.h"
 #include "tt/limits.h"
 #include "tt/renderer.h"
 #include "tt/services.h"
@@ -157,8 +158,9 @@ bool readPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bool ok = size > 0 && size <= kLargestPictureFile;
     if (!ok && size > kLargestPictureFile)
         tt::warnOnce("image:" + path, "picture file too large \"" + path + "\" (" +
-                                          std::to_string(size >> 20) + " MB, limit " +
-                                          std::to_string(kLargestPictureFile >> 20) + " MB)");
+                                          sizeAgainstLimit(static_cast<double>(size),
+                                                           static_cast<double>(kLargestPictureFile)) +
+                                          ")");
     if (ok) {
         bytes.resize(static_cast<size_t>(std::min<Sint64>(size, 64)));
         ok = SDL_RWread(file, bytes.data(), 1, bytes.size()) == bytes.size();

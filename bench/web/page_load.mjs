@@ -1,14 +1,20 @@
-// Page load to the first drawn frame over a throttled connection, and the
-// bytes fetched before it: the built site served on 127.0.0.1, Debian's
-// chromium with puppeteer's network conditions, a fresh profile per run (no
-// cache, no service worker yet). Twice: with the site's compressed copies sent
-// as a static host sends them (Content-Encoding), and with the files as they are.
+// Page load to the first drawn frame over a throttled connection, the bytes
+// fetched before it, and when the home menu is complete (shown, with every
+// file of its pack in place: the first screen's pictures are all drawn then):
+// the built site served on 127.0.0.1, Debian's chromium with puppeteer's
+// network conditions, a fresh profile per run (no cache, no service worker
+// yet). Twice: with the site's compressed copies sent as a static host sends
+// them (Content-Encoding), and with the files as they are. Then a whole first
+// visit, unthrottled, with the service worker: the bytes the server sent
+// against the files the visit needs, from a server without and with
+// validators (ETag, Last-Modified), and any file sent twice.
 //
 //   node bench/web/page_load.mjs [RUNS] [PROFILE...]    (after bash scripts/web.sh)
 //
 // PROFILE is a name of puppeteer's PredefinedNetworkConditions (default
 // "Fast 3G", "Slow 4G", "Fast 4G"); one whose figures equal an earlier one's is
 // reported as such and not run again.
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PredefinedNetworkConditions, launch, serve, until } from '../../web/test/browser.mjs';
@@ -19,6 +25,8 @@ const runs = Number(process.argv[2] || 3);
 const profiles = process.argv.length > 3 ? process.argv.slice(3) : ['Fast 3G', 'Slow 4G', 'Fast 4G'];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const manifest = () => JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+const screensFiles = () => manifest().packs[1].files;
 
 async function load(url, conditions) {
     const browser = await launch();
@@ -35,15 +43,26 @@ async function load(url, conditions) {
         cdp.on('Network.loadingFinished', (e) => {
             if (counting) files.set(urls.get(e.requestId) || '?', e.encodedDataLength);
         });
+        let homeShown = 0;
         const started = Date.now();
-        await page.goto(url + 'index.html?sw=off');
+        page.on('console', (m) => {
+            if (!homeShown && m.text().startsWith('{"t":') && m.text().includes('"HomeLayer"')) homeShown = Date.now() - started;
+        });
+        await page.goto(url + 'index.html?sw=off&trace=console');
         // The page's mark, and the program's own count of frames drawn where it keeps one
         // (a frame may wait for its pictures' decoding).
         await until(() => page.evaluate(() => window.tumbletot.firstFrame &&
             !(window.tumbletot.module?.tumbletotFrames?.drawn === 0)), 'the first frame', 120);
         const time = Date.now() - started;
         counting = false;
-        return { time, files };
+        const homeFiles = screensFiles();
+        await until(() => page.evaluate((list) => {
+            const FS = window.tumbletot.module && window.tumbletot.module.FS;
+            return FS && list.every((f) => FS.analyzePath('/content/' + f).exists);
+        }, homeFiles), 'the home menu\'s files', 300);
+        const filesIn = Date.now() - started;
+        await until(() => homeShown, 'the home menu', 60);
+        return { time, files, homeShown, homeComplete: Math.max(filesIn, homeShown), completeAtFirstSight: filesIn <= homeShown };
     } finally {
         await browser.close();
     }
@@ -62,17 +81,55 @@ for (const compressed of [true, false]) {
             continue;
         }
         seen.push(name);
-        const times = [], bytes = [];
+        const times = [], bytes = [], complete = [], firstSight = [];
         let files;
         for (let run = 0; run < runs; run++) {
             const result = await load(server.url, conditions);
             times.push(result.time);
             bytes.push([...result.files.values()].reduce((a, b) => a + b, 0));
+            complete.push(result.homeComplete);
+            firstSight.push(result.completeAtFirstSight);
             files = result.files;
         }
+        const seconds = (list) => list.map((t) => (t / 1000).toFixed(2)).join(', ');
         console.log(`  ${name.padEnd(8)} load to first frame: median ${(median(times) / 1000).toFixed(2)} s ` +
-                    `(runs ${times.map((t) => (t / 1000).toFixed(2)).join(', ')}); bytes before it: ${kib(median(bytes))}`);
+                    `(runs ${seconds(times)}); bytes before it: ${kib(median(bytes))}`);
+        console.log(`           home menu complete: median ${(median(complete) / 1000).toFixed(2)} s (runs ${seconds(complete)}); ` +
+                    `complete when first shown in ${firstSight.filter(Boolean).length} of ${runs} runs`);
         console.log(`           fetched before it: ${[...files].map(([f, n]) => `${f} ${kib(n)}`).join(', ')}`);
     }
     await server.close();
 }
+
+// A whole first visit as a phone makes it, unthrottled, service worker on.
+async function firstVisit(validators) {
+    const files = manifest();
+    const server = await serve(site, {}, { validators });
+    const browser = await launch();
+    try {
+        const page = await browser.newPage();
+        await page.setViewport({ width: 768, height: 1024 });
+        await page.goto(server.url + 'index.html');
+        await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack', 300);
+        const language = await page.evaluate(() => window.tumbletot.language);
+        const wanted = [...files.page, ...files.program.map(([f]) => f),
+                        ...files.packs.filter((p) => !p.language || p.language === language).map((p) => p.file)];
+        await until(() => page.evaluate(async (list) => {
+            const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
+            const keys = new Set((await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)));
+            return list.every((f) => keys.has(f));
+        }, wanted), 'the offline copy', 300).catch(() => console.log('  (the offline copy stayed incomplete)'));
+        const own = wanted.reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+        const counts = new Map();
+        for (const f of server.stats.sent || []) counts.set(f, (counts.get(f) || 0) + 1);
+        const twice = [...counts].filter(([, n]) => n > 1).map(([f, n]) => `${f} x${n}`);
+        console.log(`  ${validators ? 'with validators   ' : 'without validators'} sent ${kib(server.stats.bytes)} for ` +
+                    `${kib(own)} of files (${(server.stats.bytes / own).toFixed(3)} times); ` +
+                    `sent twice: ${twice.length ? twice.join(', ') : 'none'}`);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+}
+console.log('a first visit, unthrottled, with the service worker (English):');
+for (const validators of [false, true]) await firstVisit(validators);

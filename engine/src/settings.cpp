@@ -97,10 +97,16 @@ bool parseInt(const std::string& text, int& value) {
     return true;
 }
 
-bool makeFolders(const std::string& folder) {
+// Makes the missing folders of `folder`; with a `base`, only those below it.
+bool makeFolders(const std::string& folder, const std::string& base) {
     if (folder.empty()) return true;
     std::string partial;
     size_t start = 0;
+    if (!base.empty()) {
+        std::string prefix = base.back() == '/' ? base : base + "/";
+        if (folder.compare(0, prefix.size(), prefix) != 0 || !isFolder(base)) return isFolder(folder);
+        start = prefix.size();
+    }
     while (start <= folder.size()) {
         size_t slash = folder.find('/', start);
         if (slash == std::string::npos) slash = folder.size();
@@ -149,8 +155,9 @@ void removeStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
-void UserDefault::setDataFolder(const std::string& folder) {
+void UserDefault::setDataFolder(const std::string& folder, const std::string& base) {
     folder_ = folder;
+    base_ = base;
     values_.clear();
     if (folder_.empty()) return;
     removeStaleTemporaries(folder_);
@@ -214,14 +221,17 @@ void UserDefault::setBoolForKey(const std::string& key, bool value) {
 
 void UserDefault::reset() {
     folder_.clear();
+    base_.clear();
     values_.clear();
 }
 
 void UserDefault::save() {
     if (folder_.empty()) return;
     std::string error;
-    if (!makeFolders(folder_)) {
-        warnOnce("settings-folder:" + folder_, "cannot create the data folder " + folder_);
+    if (!makeFolders(folder_, base_)) {
+        warnOnce("settings-folder:" + folder_,
+                 "cannot create the data folder " + folder_ +
+                     (base_.empty() || isFolder(base_) ? "" : " (" + base_ + " does not exist)"));
         return;
     }
     if (!writeFileAtomically(filePath(), serialise(values_), error))

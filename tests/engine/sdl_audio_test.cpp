@@ -340,11 +340,16 @@ TEST_F(SdlAudioTest, ASoundTooLongOrAFileTooLargeIsRefusedWithOneWarning) {
         MixerAudioBackend::Limits limits;
         const char* warning;
     };
-    MixerAudioBackend::Limits decoded, file;
+    MixerAudioBackend::Limits decoded, file, byteOver;
     decoded.soundBytes = 100 << 10;  // the 2 s tone decodes to far more at the device's rate
     file.fileBytes = 50 << 10;       // the tone's file is about 88 KB
+    const std::string probe = writeSineWav("probe.wav", 2.0);  // the same size as each tone
+    byteOver.fileBytes = std::filesystem::file_size(probe) - 1;
+    const std::string exactly = "(" + std::to_string(byteOver.fileBytes + 1) + " bytes, limit " +
+                                std::to_string(byteOver.fileBytes) + " bytes)";
     const Case cases[] = {{"decoded", decoded, "too long to play"},
-                          {"file", file, "too large to play"}};
+                          {"file", file, "too large to play"},
+                          {"one byte over", byteOver, exactly.c_str()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> warnings;

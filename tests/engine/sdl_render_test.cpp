@@ -193,6 +193,12 @@ TEST_F(SdlRenderTest, PicturesOverTheLimitsAreRefusedBeforeDecoding) {
         out << test_support::readFileBytes(writeFixturePng("small.png", 4, 4));
     }
     fs::resize_file(sparse, 2ull << 30);  // 2 GB, nearly all of it a hole
+    const std::string byteOver = path("byte_over.png");  // one byte over the 32 MB limit
+    {
+        std::ofstream out(byteOver, std::ios::binary);
+        out << test_support::readFileBytes(writeFixturePng("small2.png", 4, 4));
+    }
+    fs::resize_file(byteOver, (32ull << 20) + 1);
     struct Case {
         std::string file;
         bool loads;
@@ -203,6 +209,7 @@ TEST_F(SdlRenderTest, PicturesOverTheLimitsAreRefusedBeforeDecoding) {
         {writeFixturePng("over.png", 2049, 2048), false, "claims more than 16 MB of pixels"},
         {writeFixtureJpeg("over.jpg", 2048, 2049), false, "claims more than 16 MB of pixels"},
         {sparse, false, "picture file too large"},
+        {byteOver, false, "(33554433 bytes, limit 33554432 bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -158,6 +158,38 @@ TEST_F(ServicesTest, MissingDataFolderIsMadeOnFirstWrite) {
     EXPECT_TRUE(fs::exists(tt::UserDefault::instance().filePath()));
 }
 
+// A folder is made only below the base it is given: a default folder under a
+// home folder that is missing makes nothing (and says so once).
+TEST_F(ServicesTest, AMissingDataFolderIsMadeOnlyBelowItsBase) {
+    const std::string parent = useDataFolder();
+    struct Case {
+        const char* name;
+        std::string base, folder;
+        bool made;
+    };
+    const Case cases[] = {
+        {"home exists", parent, parent + "/home1/.local/share/tumbletot", true},
+        {"home missing", parent + "/home2", parent + "/home2/.local/share/tumbletot", false},
+        {"folder outside its base", parent + "/home3", parent + "/elsewhere/tumbletot", false},
+        {"no base: any missing folder", "", parent + "/deep/er/tumbletot", true},
+    };
+    fs::create_directories(parent + "/home1");
+    fs::create_directories(parent + "/home3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        tt::resetWarnings();
+        tt::UserDefault::instance().setDataFolder(c.folder, c.base);
+        warnings.clear();  // the missing file's notice
+        tt::UserDefault::instance().setBoolForKey("b", true);
+        tt::UserDefault::instance().setBoolForKey("b", false);
+        EXPECT_EQ(fs::exists(tt::UserDefault::instance().filePath()), c.made);
+        EXPECT_EQ(warnings.size(), c.made ? 0u : 1u);
+    }
+    EXPECT_FALSE(fs::exists(parent + "/home2")) << "the missing home folder was made";
+    EXPECT_FALSE(fs::exists(parent + "/elsewhere"));
+}
+
 struct BrokenFile {
     const char* name;
     std::function<std::string(const std::string& good)> make;  // from a good file's text

@@ -6,12 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
-#include "player/headless_frontend.h"
+#include "headless/headless_frontend.h"
 #include "player/script.h"
-#include "player/script_runner.h"
 #include "player/session.h"
 #include "game_fixture.h"
 
@@ -54,11 +54,13 @@ protected:
         tt::Trace::instance().setStream(&stream);
         int code = -1;
         {
-            player::HeadlessFrontend frontend(width, height);
+            tt_headless::HeadlessFrontend frontend(width, height);
             EXPECT_TRUE(frontend.valid()) << frontend.error();
             player::Session session(frontend, options);
             EXPECT_TRUE(session.launch(error)) << error;
-            code = player::runScript(commands, session).exitCode;
+            session.play(commands);
+            session.run();
+            code = session.scriptResult().exitCode;
         }
         tt::Trace::instance().setStream(nullptr);
         if (exitCode) *exitCode = code;
@@ -160,6 +162,92 @@ TEST_F(PlayerRunTest, SettingsWrittenInOneRunAreReadInTheNext) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("int KEY_AD_COUNT 4"), std::string::npos) << text.str();
+}
+
+// The headless frontend with a real-time clock the test sets: the session's one
+// frame loop as a window or a page runs it.
+class SetClockFrontend : public tt_frontend::Frontend {
+public:
+    SetClockFrontend() : inner_(768, 1024) {}
+    tt::RenderDevice& renderDevice() override { return inner_.renderDevice(); }
+    tt::AudioBackend& audio() override { return inner_.audio(); }
+    tt::Ptr<tt::View> createView(const std::string& title) override { return inner_.createView(title); }
+    bool realTime() const override { return true; }
+    bool pollEvents(tt_frontend::EventSink&) override {
+        ++polls;
+        return true;
+    }
+    void present() override { ++presents; }
+    double secondsNow() override { return now; }
+
+    double now = 100;
+    int polls = 0, presents = 0;
+
+private:
+    tt_headless::HeadlessFrontend inner_;
+};
+
+// One step: the events, the ticks real time has due (at most ten after a
+// stall: the rest is skipped), each after what the script has due, then at
+// most one drawing. The headless clock's step is one tick and draws nothing.
+TEST_F(PlayerRunTest, OneStepRunsTheTicksTheClockHasDueThenDrawsOnce) {
+    player::Options options;
+    options.contentDir = contentDir();
+    options.dataDir = (work / "data").string();
+    std::string error;
+    SetClockFrontend clock;
+    double interval = 0;
+    {
+    player::Session session(clock, options);
+    ASSERT_TRUE(session.launch(error)) << error;
+    interval = session.frameInterval();
+    const long long framesBefore = tt::Director::getInstance()->getFrameCount();
+    std::vector<player::Command> commands;
+    ASSERT_TRUE(player::parseScript("wait 0.1\nquit\n", commands, error)) << error;
+    session.play(commands);
+    const struct {
+        double seconds;
+        int ticks;
+    } steps[] = {{0, 0}, {3 * interval, 3}, {0.5 * interval, 0}, {0.5 * interval, 1}, {5, 2}};
+    int total = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.seconds);
+        clock.now += s.seconds;
+        const int polls = clock.polls, presents = clock.presents;
+        const int ticks = session.step();
+        total += ticks;
+        EXPECT_EQ(ticks, s.ticks);
+        EXPECT_EQ(clock.polls, polls + 1);
+        EXPECT_LE(clock.presents, presents + 1);
+    }
+    EXPECT_EQ(total, 6) << "the script's wait let six ticks go by, then quit";
+    EXPECT_EQ(tt::Director::getInstance()->getFrameCount() - framesBefore, 6);
+    EXPECT_TRUE(session.scriptDone());
+    EXPECT_GT(clock.presents, 0);
+    }
+
+    // Without a script: a stall of five seconds is ten ticks, the rest skipped.
+    player::Session after(clock, options);
+    ASSERT_TRUE(after.launch(error)) << error;
+    clock.now += 5;
+    EXPECT_EQ(after.step(), 10);
+    clock.now += interval * 1.5;
+    EXPECT_LE(after.step(), 2) << "the skipped time is not raced through later";
+}
+
+TEST_F(PlayerRunTest, TheHeadlessClocksStepIsOneTickAndDrawsNothing) {
+    player::Options options;
+    options.headless = true;
+    options.contentDir = contentDir();
+    options.dataDir = (work / "data").string();
+    std::string error;
+    tt_headless::HeadlessFrontend frontend(768, 1024);
+    player::Session session(frontend, options);
+    ASSERT_TRUE(session.launch(error)) << error;
+    const long long before = tt::Director::getInstance()->getFrameCount();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(session.step(), 1);
+    EXPECT_EQ(session.secondsUntilNextStep(), 0);
+    EXPECT_EQ(tt::Director::getInstance()->getFrameCount() - before, 3);
 }
 
 // --- The executable -------------------------------------------------------------------------
@@ -277,6 +365,45 @@ TEST_F(PlayerExecutableTest, HostileOrCarelessInputIsRefusedWithAShortClearMessa
         if (!c.absent.empty())
             EXPECT_EQ(outcome.stderrText.find(c.absent), std::string::npos)
                 << outcome.stderrText.substr(0, 500);
+    }
+}
+
+// A copy of the program put where an installed one lives (PREFIX/games), with
+// no --content: it plays only from PREFIX/share/tumbletot, and when that is no
+// content folder it says what is there and stops, whatever the build tree holds.
+TEST_F(PlayerExecutableTest, TheInstalledProgramLooksOnlyWhereItIsInstalled) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& pack)> make;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no pack", [](const fs::path&) {}, 2, "(No such file or directory)"},
+        {"a loop", [](const fs::path& pack) { fs::create_symlink(pack, pack); }, 2, "(a loop of symbolic links)"},
+        {"a file", [](const fs::path& pack) { std::ofstream(pack) << "x"; }, 2, "(a file, not a folder)"},
+        {"an empty folder", [](const fs::path& pack) { fs::create_directories(pack); }, 2,
+         "is not a content folder (it holds no img folder)"},
+        {"the pack", [this](const fs::path& pack) { fs::copy(contentDir(), pack, fs::copy_options::recursive); },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path prefix = work / (std::string("prefix-") + c.name);
+        fs::create_directories(prefix / "games");
+        fs::create_directories(prefix / "share");
+        fs::copy_file(TUMBLETOT_PLAYER_PATH, prefix / "games" / "tumbletot");
+        c.make(prefix / "share" / "tumbletot");
+        const std::string errors = (work / "stderr.txt").string();
+        const std::string command = "'" + (prefix / "games" / "tumbletot").string() + "' --headless --data '" +
+                                    (work / "data").string() + "' --script '" + writeScript("wait 0.1\n") +
+                                    "' > /dev/null 2> '" + errors + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << text.str();
+        EXPECT_NE(text.str().find(c.message), std::string::npos) << text.str();
     }
 }
 

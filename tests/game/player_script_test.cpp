@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "player/options.h"
 #include "player/script.h"
-#include "player/script_runner.h"
+#include "player/script_player.h"
 
 namespace {
 
@@ -137,13 +139,13 @@ TEST(ScriptParser, LinesOfOtherBlanksAreEmptyNotACrash) {
     EXPECT_EQ(commands[0].line, 4);
 }
 
-// --- Runner -------------------------------------------------------------------------------
+// --- Interpreter -------------------------------------------------------------------------------
 
 // Records what the runner asks for, one string per call, with the frame it came in.
 class FakeDriver : public player::Driver {
 public:
-    double frameInterval() const override { return static_cast<double>(1.0f / 60.0f); }
-    void frame() override {
+    double frameInterval() const { return static_cast<double>(1.0f / 60.0f); }
+    void frame() {
         ++frame_;
         if (endAtFrame > 0 && frame_ >= endAtFrame) ended = true;
     }
@@ -184,7 +186,10 @@ player::RunResult run(const std::string& script, FakeDriver& driver) {
     std::vector<Command> commands;
     std::string error;
     EXPECT_TRUE(player::parseScript(script, commands, error)) << error;
-    return player::runScript(commands, driver);
+    // The headless clock: a tick whenever the script lets one go by.
+    player::ScriptPlayer player(commands, driver, driver.frameInterval());
+    while (player.beforeTick()) driver.frame();
+    return player.result();
 }
 
 struct TimingCase {
@@ -261,7 +266,8 @@ TEST(ScriptRunner, AFailedScreenshotFailsTheRunWithItsLine) {
 struct OptionCase {
     std::vector<std::string> args;
     player::ParseResult result;
-    const char* error;
+    std::string error;
+    player::Program program = player::Program::Desktop;
 };
 
 TEST(PlayerOptions, Table) {
@@ -276,11 +282,41 @@ TEST(PlayerOptions, Table) {
         {{"--script"}, player::ParseResult::Error, "--script needs a value"},
         {{"--window"}, player::ParseResult::Error, "unknown option '--window'"},
         {{"--help"}, player::ParseResult::Help, ""},
+        // A bad language is quoted like every other bad value: no escape or line
+        // break of it reaches the terminal.
+        {{"--language", "es\x1b]0;owned\x07\nx"}, player::ParseResult::Error,
+         "--language needs a language code such as es or pt-BR, not 'es\\x1b]0;owned\\x07\\x0ax'"},
+        {{"--language", "C"}, player::ParseResult::Run, ""},
+        {{"--language", "POSIX"}, player::ParseResult::Run, ""},
+        {{"--language", "C.UTF-8"}, player::ParseResult::Run, ""},
+        {{"--language", "pt_BR.UTF-8"}, player::ParseResult::Run, ""},
+        // Seeds are 64-bit wherever the player runs.
+        {{"--seed", "4294967301"}, player::ParseResult::Run, ""},
+        {{"--seed", "-9223372036854775808"}, player::ParseResult::Run, ""},
+        {{"--seed", "9223372036854775808"}, player::ParseResult::Error,
+         "--seed needs a whole number, not '9223372036854775808'"},
+        {{"--seed", "+5"}, player::ParseResult::Error, "--seed needs a whole number, not '+5'"},
+        // The page's parameters arrive as the same options, refused as the command line's are.
+        {{"--seed", "+5"}, player::ParseResult::Error, "--seed needs a whole number, not '+5'",
+         player::Program::Browser},
+        {{"--seed", "99999999999999999999"}, player::ParseResult::Error,
+         "--seed needs a whole number, not '99999999999999999999'", player::Program::Browser},
+        {{"--seed", "4294967301", "--trace", "-", "--script", "/script.txt", "--language", "es"},
+         player::ParseResult::Run, "", player::Program::Browser},
+        {{"--language", "\x1b[2J"}, player::ParseResult::Error,
+         "--language needs a language code such as es or pt-BR, not '\\x1b[2J'", player::Program::Browser},
+        {{"--trace", "t.jsonl"}, player::ParseResult::Error,
+         "--trace in the browser writes to the console only ('-'), not 't.jsonl'", player::Program::Browser},
+        {{"--content", "/etc"}, player::ParseResult::Error, "unknown option '--content' in the browser",
+         player::Program::Browser},
+        {{"--headless"}, player::ParseResult::Error, "unknown option '--headless' in the browser",
+         player::Program::Browser},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         player::Options options;
         std::string error;
-        EXPECT_EQ(player::parseOptions(c.args, options, error), c.result) << c.args[0];
+        EXPECT_EQ(player::parseOptions(c.args, options, error, c.program), c.result);
         EXPECT_EQ(error, c.error);
     }
     player::Options options;
@@ -293,6 +329,40 @@ TEST(PlayerOptions, Table) {
     EXPECT_EQ(options.seed, 42);
     EXPECT_EQ(options.scriptPath, "-");
     EXPECT_EQ(options.tracePath, "t");
+
+    ASSERT_EQ(player::parseOptions({"--seed", "4294967301"}, options, error), player::ParseResult::Run);
+    EXPECT_EQ(options.seed, 4294967301ll);
+    ASSERT_EQ(player::parseOptions({}, options, error, player::Program::Browser), player::ParseResult::Run);
+    EXPECT_EQ(options.contentDir, "/content");
+    EXPECT_EQ(options.dataDir, "/data");
+}
+
+TEST(PlayerOptions, AHugeBadLanguageGivesAShortMessage) {
+    player::Options options;
+    std::string error;
+    EXPECT_EQ(player::parseOptions({"--language", std::string(100000, 'x') + "\n"}, options, error),
+              player::ParseResult::Error);
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// A seed beyond 32 bits asks what its low 32 bits ask, in every build: the
+// generator is handed those bits, not a value a narrower `long` would clamp.
+TEST(PlayerOptions, SeedsAreTakenByTheirLow32Bits) {
+    const struct {
+        std::int64_t seed, same;
+    } cases[] = {{4294967301ll, 5}, {-1, 4294967295ll}, {(1ll << 40) + 62, 62}, {INT64_MIN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        player::seedQuizzes(c.seed);
+        const double first = drand48();
+        player::seedQuizzes(c.same);
+        EXPECT_EQ(drand48(), first);
+    }
+    player::seedQuizzes(5);
+    const double five = drand48();
+    player::seedQuizzes(6);
+    EXPECT_NE(drand48(), five) << "the seed reaches the generator";
 }
 
 TEST(PlayerOptions, DefaultsFollowTheEnvironment) {
@@ -307,34 +377,51 @@ TEST(PlayerOptions, DefaultsFollowTheEnvironment) {
 
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     std::string saved = savedXdg ? savedXdg : "";
+    std::string base;
     setenv("XDG_DATA_HOME", "/srv/data", 1);
-    EXPECT_EQ(player::defaultDataFolder(), "/srv/data/tumbletot");
+    EXPECT_EQ(player::defaultDataFolder(&base), "/srv/data/tumbletot");
+    EXPECT_EQ(base, "/srv/data") << "made only inside an existing data home";
     setenv("XDG_DATA_HOME", "relative/ignored", 1);  // XDG says relative values are invalid
-    EXPECT_EQ(player::defaultDataFolder(), std::string(std::getenv("HOME")) + "/.local/share/tumbletot");
+    EXPECT_EQ(player::defaultDataFolder(&base), std::string(std::getenv("HOME")) + "/.local/share/tumbletot");
+    EXPECT_EQ(base, std::getenv("HOME")) << "made only inside an existing home folder";
+    ASSERT_EQ(player::parseOptions({}, options, error), player::ParseResult::Run);
+    EXPECT_EQ(options.dataBase, std::getenv("HOME"));
+    ASSERT_EQ(player::parseOptions({"--data", "/x/y"}, options, error), player::ParseResult::Run);
+    EXPECT_EQ(options.dataBase, "") << "a folder given is made whole";
     if (savedXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
 }
 
-// An installed program's folder (games/ of some prefix) and what sits beside it.
+// An installed program's folder (games/ of some prefix) and what sits beside it:
+// it looks there only, whatever the machine that built it holds.
 TEST(PlayerOptions, ContentFolderBesideTheInstalledProgram) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("tumbletot-layout-" + std::to_string(getpid()));
     fs::remove_all(root);
-    const std::string fallback = player::contentFolderFor("");
+    EXPECT_EQ(player::contentFolderFor(""), "") << "an unknown program folder names no folder";
     struct Layout {
         const char* name;
-        bool packFolder;   // the pack's folder exists where the program expects it
-        bool packIsFile;   // a plain file stands there instead
+        bool packFolder;    // the pack's folder exists where the program expects it
+        bool packIsFile;    // a plain file stands there instead
+        const char* note;   // the build tree's note beside the program, or null
+        std::vector<const char*> folders;  // made below the prefix
         const char* programSuffix;
-        bool found;
+        const char* found;  // below the prefix; null: the installed place
     };
     const Layout layouts[] = {
-        {"installed", true, false, "", true},
-        {"installed, folder given with a slash", true, false, "/", true},
-        {"program alone", false, false, "", false},
-        {"a file where the pack belongs", false, true, "", false},
+        {"installed", true, false, nullptr, {}, "", nullptr},
+        {"installed, folder given with a slash", true, false, nullptr, {}, "/", nullptr},
+        {"program alone", false, false, nullptr, {}, "", nullptr},
+        {"a file where the pack belongs", false, true, nullptr, {}, "", nullptr},
+        {"build tree with its pack", false, false, "../content\n../src/fixture\n",
+         {"content", "src/fixture"}, "", "content"},
+        {"build tree without a pack", false, false, "../content\n../src/fixture\n", {"src/fixture"}, "",
+         "src/fixture"},
+        {"build tree with neither", false, false, "../content\n../src/fixture\n", {}, "", nullptr},
+        {"a note naming an absolute folder", false, false, "/\n", {}, "", nullptr},
     };
     for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
         const fs::path prefix = root / layout.name;
         const fs::path program = prefix / "games";
         const fs::path pack = (program / player::installedContentRelative()).lexically_normal();
@@ -344,13 +431,11 @@ TEST(PlayerOptions, ContentFolderBesideTheInstalledProgram) {
             fs::create_directories(pack.parent_path());
             std::ofstream(pack) << "not a folder";
         }
+        if (layout.note) std::ofstream(program / player::kBuildContentNote) << layout.note;
+        for (const char* folder : layout.folders) fs::create_directories(prefix / folder);
         const std::string found = player::contentFolderFor(program.string() + layout.programSuffix);
-        if (layout.found) {
-            EXPECT_EQ(found, pack.string()) << layout.name;
-            EXPECT_EQ(found.find(".."), std::string::npos) << layout.name << ": " << found;
-        } else {
-            EXPECT_EQ(found, fallback) << layout.name;
-        }
+        EXPECT_EQ(found, layout.found ? (prefix / layout.found).string() : pack.string());
+        EXPECT_EQ(found.find(".."), std::string::npos) << found;
     }
     fs::remove_all(root);
 }

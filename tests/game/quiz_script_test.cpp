@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "player/script.h"
-#include "player/script_runner.h"
+#include "player/script_player.h"
 #include "scene_fixture_content.h"
 #include "support/png_file.h"
 #include "test_paths.h"

@@ -29,6 +29,7 @@ check_file() {
     function english_left(text, en, letter,   t, i) {
       if (nolatin) {
         t = tolower(text); gsub(/%d/, "", t)
+        gsub(/tumbletot/, "", t)  # the name of the game is the same in every script
         if (letter != "") gsub(letter, "", t)
         for (i = 1; i <= nwords; ++i) if (words[i] != "") gsub(words[i], "", t)
         return t ~ /[a-z]/ ? "Latin letters in \"" text "\"" : ""

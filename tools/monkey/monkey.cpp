@@ -20,7 +20,7 @@
 
 #include "learn/learning_scene.h"
 #include "catalogue/theme_catalogue.h"
-#include "player/headless_frontend.h"
+#include "headless/headless_frontend.h"
 #include "tt/renderer.h"
 #include "player/session.h"
 #include "shell/home_layer.h"
@@ -224,7 +224,7 @@ private:
     Options options_;
     std::mt19937_64 random_;
     Report report_;
-    std::unique_ptr<player::HeadlessFrontend> frontend_;
+    std::unique_ptr<tt_headless::HeadlessFrontend> frontend_;
     std::unique_ptr<player::Session> session_;
     player::Options playerOptions_;
     std::string dataDir_;
@@ -287,7 +287,7 @@ bool Run::launch() {
 void Run::frames(long long count) {
     auto* director = tt::Director::getInstance();
     for (long long i = 0; i < count && !session_->finished() && report_.fault.empty(); ++i) {
-        session_->frame();
+        session_->step();
         report_.virtualSeconds += interval_;
         if (++framesSinceDraw_ >= framesPerDraw_) {
             framesSinceDraw_ = 0;
@@ -580,7 +580,7 @@ void Run::checkTraceLine(const std::string& line) {
 }
 
 void Run::playUntilDone() {
-    frontend_ = std::make_unique<player::HeadlessFrontend>(options_.width, options_.height);
+    frontend_ = std::make_unique<tt_headless::HeadlessFrontend>(options_.width, options_.height);
     if (options_.mixer) frontend_->useMixer();
     if (!frontend_->valid()) {
         fail("no drawing surface: " + frontend_->error());

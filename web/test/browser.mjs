@@ -21,8 +21,14 @@ const types = {
 // with its Content-Encoding, to a browser that accepts it (`compressed: false`
 // sends the files as they are). `hold(path)` may return a promise: that
 // file's answer waits for it (content that arrives late).
-export async function serve(root, extra = {}, { compressed = true, hold = () => null } = {}) {
-    const stats = { requests: 0, bytes: 0, paths: [] };
+// `validators: true` sends ETag and Last-Modified and answers a matching
+// revalidation with 304, as static hosts do. `damage(path, body)` may return
+// other bytes to send with status 200 (a cut or junk answer); `cut(path)` true
+// closes the connection halfway through the body. A Range request gets the
+// file as it is, from that byte (206).
+export async function serve(root, extra = {}, { compressed = true, hold = () => null, validators = false,
+                                               damage = () => null, cut = () => false } = {}) {
+    const stats = { requests: 0, bytes: 0, paths: [], ranges: [], sent: [] };  // sent: each 200 answer's path
     const server = http.createServer(async (req, res) => {
         stats.requests++;
         let file;
@@ -42,6 +48,17 @@ export async function serve(root, extra = {}, { compressed = true, hold = () => 
             if (fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
             const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
                               'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
+            const range = /^bytes=(\d+)-$/.exec(String(req.headers.range || ''));
+            if (range) {
+                const whole = fs.readFileSync(file);
+                const from = Number(range[1]);
+                stats.ranges.push(`${relative} ${from}`);
+                const part = whole.subarray(from);
+                stats.bytes += part.length;
+                res.writeHead(206, { ...headers, 'Content-Range': `bytes ${from}-${whole.length - 1}/${whole.length}` });
+                res.end(part);
+                return;
+            }
             const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
             let sent = file;
             for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
@@ -51,8 +68,32 @@ export async function serve(root, extra = {}, { compressed = true, hold = () => 
                     break;
                 }
             }
-            const body = fs.readFileSync(sent);
+            let body = fs.readFileSync(sent);
+            if (validators) {
+                const stat = fs.statSync(sent);
+                headers.ETag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+                headers['Last-Modified'] = stat.mtime.toUTCString();
+                if (req.headers['if-none-match'] === headers.ETag) {
+                    res.writeHead(304, headers);
+                    res.end();
+                    return;
+                }
+            }
+            const damaged = damage(relative, body);
+            if (damaged) {
+                body = damaged;
+                delete headers['Content-Encoding'];
+            }
+            if (cut(relative)) {
+                headers['Content-Length'] = String(body.length);
+                res.writeHead(200, headers);
+                res.write(body.subarray(0, body.length >> 1));
+                stats.bytes += body.length >> 1;
+                setTimeout(() => res.destroy(), 500);
+                return;
+            }
             stats.bytes += body.length;
+            stats.sent.push(relative);
             res.writeHead(200, headers);
             res.end(body);
         } catch {
@@ -83,7 +124,9 @@ export async function launch(extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbletot-chromium-'));
     const args = ['--headless=new', '--enable-unsafe-swiftshader', '--disable-background-networking',
                   '--disable-component-update', '--disable-sync', '--no-first-run',
-                  '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, ...extraArgs];
+                  `--user-data-dir=${profile}`, ...extraArgs];
+    // Sound without a gesture, unless the caller sets a policy of its own.
+    if (!extraArgs.some((a) => a.startsWith('--autoplay-policy='))) args.push('--autoplay-policy=no-user-gesture-required');
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
                                              defaultViewport: null, userDataDir: profile });
@@ -96,10 +139,13 @@ export async function launch(extraArgs = []) {
 }
 
 // A page whose console lines are collected; trace lines parsed as they come.
-// `requests`, when given, receives the address of every request the page makes.
-export async function openGame(browser, url, { width = 768, height = 1024, touch = false, requests = null } = {}) {
+// `requests`, when given, receives the address of every request the page makes;
+// `scale` is the device's pixels per CSS pixel; `init` runs in the page before its scripts.
+export async function openGame(browser, url, { width = 768, height = 1024, touch = false, requests = null,
+                                               scale = 1, init = null } = {}) {
     const page = await browser.newPage();
-    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: scale });
+    if (init) await page.evaluateOnNewDocument(init);
     if (requests) page.on('request', (request) => requests.push(request.url()));
     const lines = [];
     const trace = [];

@@ -87,3 +87,39 @@ test('the web build under node plays the script suite as the native player does'
         fs.rmSync(work, { recursive: true, force: true });
     }
 });
+
+// --seed is one option with one parser in both builds: a seed beyond 32 bits
+// asks the questions its low 32 bits ask (as the native player does), and
+// what the native player refuses the web build refuses too.
+test('the web build takes and refuses seeds as the native player does', () => {
+    assert.ok(fs.existsSync(nodePlayer), `no ${nodePlayer}: run bash scripts/web.sh`);
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbletot-node-seed-'));
+    try {
+        const original = path.join(scripts, 'quiz_animal.txt');
+        const [, seed] = seedOf(original);
+        assert.ok(seed, 'the script names its seed');
+        const script = path.join(work, 'unseeded.txt');
+        fs.writeFileSync(script, fs.readFileSync(original, 'utf8').replace(/--seed \d+/g, ''));
+        const wide = String(BigInt(seed) + (1n << 32n));
+        const native = play(nativePlayer, ['--seed', seed], script, path.join(work, 'native'));
+        const web = play(process.execPath, ['--no-experimental-fetch', nodePlayer, '--seed', wide], script,
+                         path.join(work, 'web'));
+        assert.equal(web['trace.jsonl'].toString(), native['trace.jsonl'].toString());
+        for (const bad of ['99999999999999999999', '+5', ' 5']) {
+            for (const command of [[nativePlayer], [process.execPath, '--no-experimental-fetch', nodePlayer]]) {
+                let status = 0, errors = '';
+                try {
+                    execFileSync(command[0], [...command.slice(1), '--headless', '--content', content, '--seed', bad],
+                                 { cwd: work, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+                } catch (e) {
+                    status = e.status;
+                    errors = String(e.stderr);
+                }
+                assert.equal(status, 2, `${command.at(-1)} --seed '${bad}'`);
+                assert.match(errors, /--seed needs a whole number/);
+            }
+        }
+    } finally {
+        fs.rmSync(work, { recursive: true, force: true });
+    }
+});

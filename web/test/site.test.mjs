@@ -488,6 +488,65 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
+    // Address parameters are the player's options: a huge language wish is cut
+    // before it is used (the game starts, in English), and a seed --seed refuses
+    // is refused on the page. The address is set before the page's script reads
+    // it, as a server would not take a request line that long.
+    test('hostile ?lang= and &seed= values start the game or are refused on the page', async () => {
+        const cases = [
+            { query: '?lang=' + 'x'.repeat(1_400_000) + '&trace=console&sw=off', language: '' },
+            { query: '?lang=es' + ':x'.repeat(700_000) + '&trace=console&sw=off', language: 'es' },
+            { query: '?seed=99999999999999999999&sw=off', refused: "--seed needs a whole number, not '99999999999999999999'" },
+            { query: '?seed=%2B5&sw=off', refused: "--seed needs a whole number, not '+5'" },
+            { query: '?seed=' + '9'.repeat(1_400_000) + '&sw=off', refused: '--seed needs a whole number' },
+        ];
+        for (const c of cases) {
+            const page = await browser.newPage();
+            await page.setViewport({ width: 768, height: 1024 });
+            const errors = [];
+            page.on('pageerror', (error) => errors.push(error.message));
+            await page.evaluateOnNewDocument((query) => history.replaceState(null, '', query), c.query);
+            await page.goto(server.url + 'index.html');
+            const what = c.query.slice(0, 40);
+            if (c.refused) {
+                const note = await until(() => page.evaluate(() => {
+                    const text = document.querySelector('#loading .note').textContent;
+                    return text.startsWith('Tumbletot could not start') && text;
+                }), `${what}: the refusal on the page`);
+                assert.ok(note.includes(c.refused), `${what}: ${note.slice(0, 200)}`);
+                assert.equal(await page.evaluate(() => window.tumbletot.started), false, what);
+            } else {
+                await until(() => page.evaluate(() => window.tumbletot.started), `${what}: the game started`, 60);
+                assert.equal(await page.evaluate(() => window.tumbletot.language), c.language, what);
+            }
+            assert.deepEqual(errors, [], what);
+            await page.close();
+        }
+    });
+
+    // The player's own script reader in the page: its 16 MB limit holds before
+    // the text is read into the program.
+    test('a script over the 16 MB limit is refused before the program reads it', async () => {
+        const cases = [
+            { file: 'small.txt', text: 'wait 0.1\n', result: 0, line: 'tumbletot: script done (1 commands)' },
+            { file: 'large.txt', text: 'wait 0\n'.repeat(2_500_000), result: 2, line: 'larger than 16777216 bytes' },
+        ];
+        const own = await serve(site, Object.fromEntries(cases.map((c) => [c.file, c.text])));
+        try {
+            for (const c of cases) {
+                const { page, lines } = await openGame(browser, own.url + 'index.html?sw=off&script=' + c.file);
+                const result = await until(() => page.evaluate(() => window.tumbletot.scriptResult !== null &&
+                                                                      String(window.tumbletot.scriptResult)),
+                                           `${c.file}: the script's result`, 60);
+                assert.equal(result, String(c.result), c.file);
+                assert.ok(lines.some((l) => l.includes(c.line)), `${c.file}: ${lines.slice(-5).join(' | ')}`);
+                await page.close();
+            }
+        } finally {
+            await own.close();
+        }
+    });
+
     test('?lang=es plays the Spanish overlay and fetches no other language', async () => {
         const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
         assert.ok(manifest.languages.includes('es') && manifest.languages.length > 1, 'the site holds several overlays');
@@ -535,6 +594,7 @@ describe('the page in a browser', () => {
         await page.setViewport({ width: 768, height: 1024, hasTouch: true, isMobile: true });
         await page.goto(own.url + 'index.html');
         await page.evaluate(() => navigator.serviceWorker.ready);
+        await until(() => page.evaluate(() => window.tumbletot.language !== undefined), 'the language chosen');
         // Every file of the pack in this build's cache (English here: the pack's
         // own files, no overlay).
         assert.equal(await page.evaluate(() => window.tumbletot.language), '');
@@ -564,5 +624,342 @@ describe('the page in a browser', () => {
         const share = differingShare(shot, layout.alphabetShot);
         assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the learning scene differs from the headless one`);
         await context.close();
+    });
+});
+
+describe('the page\'s own checks and words', () => {
+    const manifest = () => JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+    const readFile = (page, file) => page.evaluate((f) => {
+        try { return window.tumbletot.module.FS.readFile(f).length; } catch { return -1; }
+    }, file);
+
+    test('the markup lets the browser zoom for accessibility; touch and overscroll are the game\'s', async () => {
+        const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+        const viewport = html.match(/<meta name="viewport" content="([^"]*)"/)[1];
+        assert.doesNotMatch(viewport, /user-scalable|maximum-scale/);
+        const { page } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        const style = await page.evaluate(() => ['html', 'body', '#canvas'].map((s) => {
+            const c = getComputedStyle(document.querySelector(s));
+            return [s, c.touchAction, c.overscrollBehaviorY];
+        }));
+        for (const [selector, touch, overscroll] of style) {
+            assert.equal(touch, 'none', `${selector} touch-action`);
+            if (selector !== '#canvas') assert.equal(overscroll, 'none', `${selector} overscroll-behavior`);
+        }
+        await page.close();
+    });
+
+    // A first visit as a phone makes it: the page, the service worker and its
+    // offline copy together send each file once, from a server with and without
+    // validators (ETag, Last-Modified).
+    for (const validators of [false, true]) {
+        test(`a first visit sends every file once (${validators ? 'with' : 'without'} validators)`, async () => {
+            const files = manifest();
+            const own = await serve(site, {}, { validators });
+            const context = await browser.createBrowserContext();
+            try {
+                const { page, trace } = await openGame(context, own.url + 'index.html?trace=console', { touch: true });
+                await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+                await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack', 180);
+                const wanted = [...files.page, ...files.program.map(([f]) => f),
+                                ...files.packs.filter((p) => !p.language).map((p) => p.file)];
+                const missing = () => page.evaluate(async (list) => {
+                    const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
+                    const keys = new Set((await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)));
+                    return list.filter((f) => !keys.has(f));
+                }, wanted);
+                await until(async () => (await missing()).length === 0, 'the offline copy', 60)
+                    .catch(async (e) => { throw new Error(`${e.message}: ${(await missing()).join(' ')}`); });
+                const counts = new Map();
+                for (const f of own.stats.sent) counts.set(f, (counts.get(f) || 0) + 1);
+                const twice = [...counts].filter(([, n]) => n > 1);
+                assert.deepEqual(twice, [], 'files sent more than once');
+                assert.equal(counts.get('index.html'), 1);
+            } finally {
+                await context.close();
+                await own.close();
+            }
+        });
+    }
+
+    // The first answer for a pack is damaged (status 200 all the same); the page
+    // refuses it, fetches it again and plays with the real one, and the offline
+    // copy holds the real one.
+    const screensPack = () => manifest().packs[1];
+    const plainPack = () => manifest().packs.find((p) => !p.language && p.rank === 1 &&
+                                                   !fs.existsSync(path.join(site, p.file + '.br')));
+    const damages = [
+        { name: 'cut short', pack: screensPack, damage: (b) => b.subarray(0, b.length >> 1) },
+        { name: 'junk of the same length', pack: screensPack, damage: (b) => Buffer.alloc(b.length, 0x5a), offline: true },
+        { name: 'a captive portal\'s page', pack: screensPack, damage: () => Buffer.from('<html><body>Log in</body></html>') },
+        { name: 'a line cut halfway (resumed)', pack: plainPack, cut: true, offline: true },
+    ];
+    for (const c of damages) {
+        test(`a pack answered with ${c.name} is refused and fetched again`, async () => {
+            const pack = c.pack();
+            assert.ok(pack, 'a pack for the case');
+            let once = true;
+            const first = (f) => { if (f !== pack.file || !once) return false; once = false; return true; };
+            const own = await serve(site, {}, {
+                damage: (f, body) => (c.damage && first(f) ? c.damage(body) : null),
+                cut: (f) => !!c.cut && first(f),
+            });
+            const context = await browser.createBrowserContext();
+            try {
+                const { page, trace } = await openGame(context, own.url + 'index.html?trace=console' + (c.offline ? '' : '&sw=off'),
+                                                       { touch: true });
+                await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+                const sample = pack.files[0];
+                const size = fs.statSync(path.join(content, sample)).size;
+                await until(async () => (await readFile(page, '/content/' + sample)) === size, `${sample} unpacked`, 60);
+                if (c.cut) assert.ok(own.stats.ranges.some((r) => r.startsWith(pack.file + ' ')), 'resumed from what arrived');
+                else assert.ok((await page.evaluate(() => window.tumbletot.rejected)).includes(pack.file), 'refused');
+                if (!c.offline) return;
+                await until(() => page.evaluate(async (file) => {
+                    const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
+                    const kept = await cache.match(file);
+                    return kept ? (await kept.arrayBuffer()).byteLength : 0;
+                }, pack.file).then((n) => n === pack.size), 'the real pack in the offline copy', 60);
+            } finally {
+                await context.close();
+                await own.close();
+            }
+        });
+    }
+
+    test('?script= plays only a file of this site, within its size; each refusal is said and the game starts', async () => {
+        const big = 'wait 1\n'.repeat(Math.ceil((17 << 20) / 7));
+        const own = await serve(site, { 'ok.txt': 'wait 1\nscreenshot shot.png\nwait 1\n', 'bad.txt': 'tap here there\n',
+                                        'big.txt': big });
+        const cases = [
+            { script: 'data:text/plain,quit', said: /script refused/, starts: true },
+            { script: 'javascript:alert(1)', said: /script refused/, starts: true },
+            { script: 'http://example.invalid/s.txt', said: /script refused/, starts: true },
+            { script: '//example.invalid/s.txt', said: /script refused/, starts: true },
+            { script: '\\\\example.invalid\\s.txt', said: /script refused/, starts: true },
+            { script: `http://localhost:${new URL(own.url).port}/ok.txt`, said: /script refused/, starts: true },
+            { script: 'missing.txt', said: /not found \(404\)/, starts: true },
+            { script: 'big.txt', said: /larger than 16 MiB/, starts: true },
+            { script: 'bad.txt', said: /not played: .*line 1/, starts: false },
+            { script: 'ok.txt', said: null, starts: true, result: 0 },
+        ];
+        try {
+            for (const c of cases) {
+                const context = await browser.createBrowserContext();
+                const { page, trace } = await openGame(context, own.url + 'index.html?trace=console&sw=off&script=' +
+                                                                encodeURIComponent(c.script));
+                if (c.starts) await until(() => page.evaluate(() => window.tumbletot.started), `the game started (${c.script})`, 40);
+                else await until(() => page.evaluate(() => window.tumbletot.scriptResult !== null), `the script's end (${c.script})`, 40);
+                const seen = await page.evaluate(() => ({ said: window.tumbletot.messages, shown: !document.getElementById('message').hidden }));
+                if (c.said) {
+                    assert.ok(seen.shown && seen.said.some((m) => c.said.test(m)), `${c.script}: ${JSON.stringify(seen.said)}`);
+                } else {
+                    await until(() => page.evaluate(() => window.tumbletot.scriptResult === 0), 'the script done', 30);
+                    // The run's output stays out of the saved storage.
+                    const stored = await page.evaluate(() => new Promise((resolve) => {
+                        const request = indexedDB.open('/data');
+                        request.onsuccess = () => {
+                            const db = request.result;
+                            if (!db.objectStoreNames.contains('FILE_DATA')) { resolve([]); return; }
+                            const all = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+                            all.onsuccess = () => resolve(all.result);
+                        };
+                        request.onerror = () => resolve([]);
+                    }));
+                    assert.deepEqual(stored.filter((k) => String(k).includes('shot')), [], 'no screenshot stored');
+                    assert.equal(await page.evaluate(() => window.tumbletot.module.FS.readFile('/out/shot.png').length > 0), true);
+                }
+                await context.close();
+            }
+        } finally {
+            await own.close();
+        }
+    });
+
+    test('a stored entry the storage layer cannot compare, or a save that never returns, stops no later save', async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const { page, trace } = await openGame(context, server.url + 'index.html?trace=console&sw=off', { touch: true });
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+            // An entry as another layer wrote it: a number where a date belongs.
+            await page.evaluate(() => new Promise((resolve, reject) => {
+                const request = indexedDB.open('/data');
+                request.onsuccess = () => {
+                    const t = request.result.transaction('FILE_DATA', 'readwrite');
+                    t.objectStore('FILE_DATA').put({ timestamp: 12345, mode: 33188, contents: new Uint8Array([1]) }, '/data/old.txt');
+                    t.oncomplete = resolve;
+                    t.onerror = reject;
+                };
+            }));
+            await page.reload();
+            trace.length = 0;
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu again', 40);
+            await sleep(300);
+            // The first save never returns; the page says so once and saves again.
+            await page.evaluate(() => {
+                const FS = window.tumbletot.module.FS, real = FS.syncfs;
+                FS.syncfs = (populate, done) => { FS.syncfs = real; };
+            });
+            await page.touchscreen.tap(layout.gear.x, layout.gear.y);
+            await until(() => trace.some((e) => e.ev === 'host' && e.args?.[0] === 'Setting Screen'), 'the popup');
+            await sleep(300);
+            await page.touchscreen.tap(layout.effects.x, layout.effects.y);
+            await until(() => trace.some((e) => e.ev === 'store' && e.key === 'effect_sound_key'), 'the switch stored');
+            await until(() => page.evaluate(() => window.tumbletot.syncFaults === 1), 'the stuck save given up', 20);
+            const saved = page.evaluate(() => new Promise((r) => window.addEventListener('tumbletot-settings-saved', r, { once: true })));
+            await page.touchscreen.tap(layout.effects.x, layout.effects.y);  // back on: saved this time
+            await Promise.race([saved, sleep(15000).then(() => { throw new Error('not saved'); })]);
+            await page.touchscreen.tap(layout.effects.x, layout.effects.y);  // off again
+            await until(() => page.evaluate(() => new TextDecoder().decode(window.tumbletot.module.FS.readFile('/data/settings.txt')))
+                .then((t) => /effect_sound_key false/.test(t)), 'the file written');
+            await page.evaluate(() => new Promise((r) => window.addEventListener('tumbletot-settings-saved', r, { once: true })));
+            assert.equal(await page.evaluate(() => window.tumbletot.syncFaults), 1, 'said once');
+            await page.reload();
+            trace.length = 0;
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu after the reload', 40);
+            assert.match(await page.evaluate(() => new TextDecoder().decode(window.tumbletot.module.FS.readFile('/data/settings.txt'))),
+                         /effect_sound_key false/);
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('in Spanish the gate and the goodbye card speak Spanish; the gate locks for longer after each few wrong answers', async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const { page, trace } = await openGame(context, server.url + 'index.html?trace=console&sw=off&lang=es', { touch: true });
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+            assert.equal(await page.$eval('.note', (e) => e.textContent), 'Cargando...');
+            await page.touchscreen.tap(layout.gear.x, layout.gear.y);
+            await until(() => trace.some((e) => e.ev === 'host' && e.args?.[0] === 'Setting Screen'), 'the popup');
+            await sleep(300);
+            await page.touchscreen.tap(layout.rateUs.x, layout.rateUs.y);
+            await page.waitForSelector('#gate:not([hidden])');
+            assert.equal(await page.$eval('#gate-title', (e) => e.textContent), 'Para adultos');
+            assert.match(await page.$eval('#gate-question', (e) => e.textContent), /^¿Cuánto es \d+ \+ \d+\?$/);
+            assert.equal(await page.$eval('#gate-cancel', (e) => e.textContent), 'Cancelar');
+            await page.evaluate(() => { const real = Date.now; window.offset = 0; Date.now = () => real() + window.offset; });
+            const wrongThrice = async () => {
+                for (let i = 0; i < 3; i++) {
+                    await page.$eval('#gate-answer', (e) => { e.value = '1'; });
+                    await page.$eval('#gate form', (f) => f.requestSubmit());
+                }
+            };
+            for (const seconds of [30, 60]) {
+                await wrongThrice();
+                const lock = await page.evaluate(() => ({ text: document.getElementById('gate-locked').textContent,
+                                                          disabled: document.getElementById('gate-answer').disabled }));
+                assert.equal(lock.text, `Demasiadas respuestas incorrectas. Espera ${seconds} segundos.`);
+                assert.ok(lock.disabled);
+                // A right answer while locked opens nothing.
+                const sum = await page.$eval('#gate-question', (e) => e.textContent.match(/(\d+) \+ (\d+)/).slice(1).map(Number));
+                await page.$eval('#gate-answer', (e, v) => { e.disabled = false; e.value = v; }, String(sum[0] + sum[1]));
+                await page.$eval('#gate form', (f) => f.requestSubmit());
+                assert.deepEqual(await page.evaluate(() => window.tumbletot.opened), []);
+                await page.evaluate((s) => { window.offset += (s + 1) * 1000; }, seconds);
+                await until(() => page.$eval('#gate-locked', (e) => e.hidden), 'the lock over', 5);
+            }
+            await page.click('#gate-cancel');
+            // Back from the menu, then from the welcome scene: the goodbye card.
+            await page.keyboard.press('Escape');
+            await until(() => lastScene(trace) === 'WelcomeSceen', 'the welcome scene');
+            await sleep(500);
+            await page.keyboard.press('Escape');
+            await page.waitForSelector('#ended:not([hidden])', { timeout: 10000 });
+            assert.equal(await page.$eval('#ended .title', (e) => e.textContent), '¡Adiós!');
+            assert.equal(await page.$eval('#again', (e) => e.textContent), 'Jugar otra vez');
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('the about page lists the languages in their own names; the choice wins over the browser\'s', async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await context.newPage();
+            await page.goto(server.url + 'about.html');
+            await page.waitForSelector('#languages button');
+            const names = await page.$$eval('#languages button', (b) => b.map((e) => e.textContent));
+            for (const name of ['English', 'Español', 'Français', 'Deutsch', 'हिन्दी']) assert.ok(names.includes(name), name);
+            const [spanish] = await page.$$('#languages button[data-code="es"]');
+            await spanish.click();
+            assert.equal(await page.$eval('h1', (e) => e.textContent), 'Acerca de Tumbletot');
+            const trace = [];
+            page.on('console', (m) => { if (m.text().startsWith('{"t":')) trace.push(JSON.parse(m.text())); });
+            await page.goto(server.url + 'index.html?trace=console&sw=off');  // the browser says English
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+            assert.equal(await page.evaluate(() => window.tumbletot.language), 'es');
+            assert.equal(await page.evaluate(() => document.documentElement.lang), 'es');
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('a hidden page plays nothing and its sound goes on when it is shown', async () => {
+        // A profile of its own: an earlier test stored the effects switched off.
+        const context = await browser.createBrowserContext();
+        const { page, trace } = await openGame(context, server.url + 'index.html?trace=console&sw=off', { touch: true });
+        await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+        await sleep(300);
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);  // the first tap allows sound
+        await until(() => sounds(trace).includes('a.mp3'), 'the first letter spoken');
+        const states = () => page.evaluate(() => window.tumbletot.audioContexts.map((c) => c.state));
+        await until(async () => (await states()).every((s) => s === 'running') && (await states()).length > 0, 'sound running');
+        const other = await context.newPage();
+        await other.bringToFront();
+        try {
+            await until(() => page.evaluate(() => document.hidden), 'the page hidden');
+            await until(async () => (await states()).every((s) => s === 'suspended'), 'every audio context suspended', 5);
+            const hiddenAt = trace.length;
+            await sleep(2500);
+            const played = trace.slice(hiddenAt).filter((e) => e.ev === 'audio' && e.op === 'play');
+            assert.deepEqual(played, [], 'nothing played while hidden');
+        } finally {
+            await other.close();
+        }
+        await page.bringToFront();
+        await until(async () => (await states()).every((s) => s === 'running'), 'sound running again', 5);
+        await context.close();
+    });
+});
+
+describe('the offline copy with a small storage quota', () => {
+    test('the service worker installs, keeps what fits, and a second visit uses it', async () => {
+        const own = await serve(site);
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await context.newPage();
+            await page.setViewport({ width: 768, height: 1024 });
+            const cdp = await page.createCDPSession();
+            await cdp.send('Storage.overrideQuotaForOrigin', { origin: own.url.replace(/\/$/, ''), quotaSize: 6 << 20 });
+            const trace = [];
+            page.on('console', (m) => { if (m.text().startsWith('{"t":')) trace.push(JSON.parse(m.text())); });
+            await page.goto(own.url + 'index.html?trace=console');
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 40);
+            await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack', 180);
+            const kept = () => page.evaluate(async () => {
+                const registration = await navigator.serviceWorker.getRegistration();
+                const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
+                return { active: registration?.active?.state, keys: (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)) };
+            });
+            await sleep(3000);  // the last fill
+            const first = await kept();
+            assert.equal(first.active, 'activated', 'installed');
+            const files = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+            assert.ok(first.keys.length > 0, 'something kept');
+            assert.ok(first.keys.length < files.packs.filter((p) => !p.language).length, 'not everything fits');
+            own.stats.sent.length = 0;
+            trace.length = 0;
+            await page.reload();
+            await until(() => lastScene(trace) === 'HomeLayer', 'the home menu on the second visit', 40);
+            await until(() => page.evaluate(() => window.tumbletot.allFiles === true), 'every pack again', 180);
+            // What was kept is used: none of it crossed the network again.
+            const again = own.stats.sent.filter((f) => first.keys.includes(f));
+            assert.deepEqual(again, [], 'kept files fetched again');
+            assert.equal((await kept()).active, 'activated');
+        } finally {
+            await context.close();
+            await own.close();
+        }
     });
 });

@@ -17,7 +17,10 @@ class UserDefault {
 public:
     static UserDefault& instance();
 
-    void setDataFolder(const std::string& folder);   // loads the file there
+    // Loads the file there. A missing folder is made at the first write, but
+    // only below `base` when one is given (which must exist): a default folder
+    // under a missing home folder is not made, nor is the home folder.
+    void setDataFolder(const std::string& folder, const std::string& base = "");
     std::string filePath() const;
 
     int getIntegerForKey(const std::string& key, int defaultValue) const;
@@ -39,6 +42,7 @@ public:
 private:
     void save();
     std::string folder_;
+    std::string base_;
     Table values_;
 };
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "headless/headless_audio.h"
 #include "frontend/frontend.h"
+#include "headless/headless_audio.h"
 #include "sdl/mixer_audio_backend.h"
 #include "sdl/software_render_device.h"
 
-namespace player {
+namespace tt_headless {
 
 class HeadlessFrontend : public tt_frontend::Frontend {
 public:
@@ -29,13 +29,13 @@ public:
     tt_sdl::MixerAudioBackend* mixer() { return mixer_.get(); }
     tt::Ptr<tt::View> createView(const std::string& title) override;
     bool realTime() const override { return false; }
-    tt_headless::HeadlessAudio& headlessAudio() { return audio_; }
+    HeadlessAudio& headlessAudio() { return audio_; }
 
 private:
     int width_, height_;
     tt_sdl::SoftwareRenderDevice device_;
-    tt_headless::HeadlessAudio audio_;
+    HeadlessAudio audio_;
     std::unique_ptr<tt_sdl::MixerAudioBackend> mixer_;
 };
 
-}  // namespace player
+}  // namespace tt_headless

@@ -1,8 +1,16 @@
-#include "player/live_script.h"
+#include "player/script_player.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "tt/services.h"
 
 namespace player {
+
+long long framesFor(double seconds, double interval) {
+    if (!(interval > 0) || !(seconds > 0)) return 0;
+    return std::llround(seconds / interval);
+}
 
 namespace {
 
@@ -13,11 +21,11 @@ tt::Vec2 point(const Command& command, size_t first) {
 
 }  // namespace
 
-LiveScript::LiveScript(const std::vector<Command>& commands, Driver& driver, double frameInterval)
-    : commands_(commands), driver_(driver), interval_(frameInterval) {}
+ScriptPlayer::ScriptPlayer(std::vector<Command> commands, Driver& driver, double frameInterval)
+    : commands_(std::move(commands)), driver_(driver), interval_(frameInterval) {}
 
 // A command becomes a list of steps; a Frames step lets that many ticks go by.
-void LiveScript::expand(const Command& command) {
+void ScriptPlayer::expand(const Command& command) {
     using K = Command::Kind;
     using S = Step::Kind;
     switch (command.kind) {
@@ -46,7 +54,7 @@ void LiveScript::expand(const Command& command) {
     }
 }
 
-bool LiveScript::runCommand(const Command& command) {
+bool ScriptPlayer::runCommand(const Command& command) {
     using K = Command::Kind;
     std::string error;
     switch (command.kind) {
@@ -60,7 +68,7 @@ bool LiveScript::runCommand(const Command& command) {
             if (!ok) {
                 result_.exitCode = 1;
                 result_.error = "line " + std::to_string(command.line) + (shot ? ": screenshot " : ": dump ") +
-                                command.path + " failed: " + error;
+                                tt::quoteForMessage(command.path, 120) + " failed: " + error;
             }
             return ok;
         }
@@ -69,7 +77,7 @@ bool LiveScript::runCommand(const Command& command) {
     }
 }
 
-bool LiveScript::beforeTick() {
+bool ScriptPlayer::beforeTick() {
     using S = Step::Kind;
     while (!done_) {
         if (steps_.empty()) {
@@ -81,8 +89,8 @@ bool LiveScript::beforeTick() {
         Step& step = steps_.front();
         switch (step.kind) {
             case S::Frames:
-                // Once the game has ended no frame runs; a drag's remaining moves go
-                // with their frames, its release is still sent (as runScript does).
+                // Once the game has ended no tick runs; a drag's remaining moves go
+                // with their ticks, its release is still sent.
                 if (driver_.finished()) {
                     steps_.pop_front();
                     if (!steps_.empty() && steps_.front().kind == S::Move) steps_.pop_front();

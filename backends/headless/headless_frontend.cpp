@@ -1,6 +1,6 @@
-#include "player/headless_frontend.h"
+#include "headless/headless_frontend.h"
 
-namespace player {
+namespace tt_headless {
 
 HeadlessFrontend::HeadlessFrontend(int widthPixels, int heightPixels)
     : width_(widthPixels), height_(heightPixels), device_(widthPixels, heightPixels) {}
@@ -10,4 +10,4 @@ tt::Ptr<tt::View> HeadlessFrontend::createView(const std::string& title) {
                                               static_cast<float>(height_)));
 }
 
-}  // namespace player
+}  // namespace tt_headless
