@@ -272,6 +272,7 @@ Job Planner::displayNames() const {
 // The script and direction the game shapes the language's labels in: as the
 // language says, else those of the first letters of its colour names (HarfBuzz's
 // script of each character), so a new script needs no setting to come out right.
+// With them the week's first day, which orders the days theme at run time.
 Job Planner::textSettings() const {
     std::string script = language_->script, direction = language_->direction;
     if (script.empty()) {
@@ -284,10 +285,13 @@ Job Planner::textSettings() const {
     Job job;
     job.required = content::RequiredFile{language::kTextSettingsFile, content::Kind::Font,
                                          language::overlayFolder(language_->code), "text settings", 0, 0, "",
-                                         "the script and direction of the language's labels"};
+                                         "the script and direction of the language's labels, its first weekday"};
     job.relativePath = language::overlayFolder(language_->code) + "/" + language::kTextSettingsFile;
+    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
     job.inputs[language::kTextSettingsFile] = "# how the game shapes the labels of " + language_->name +
-                                              "\nscript\t" + script + "\ndirection\t" + direction + "\n";
+                                              "\nscript\t" + script + "\ndirection\t" + direction +
+                                              "\n# the week's first day: the days theme starts there\nfirstday\t" +
+                                              kDays[language_->firstDay % 7] + "\n";
     job.result = language::kTextSettingsFile;
     job.source = "content-src/lang/" + language_->code + "/language.tsv";
     job.licence = kOwnLicence;
