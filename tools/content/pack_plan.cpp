@@ -2,11 +2,13 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "catalogue/theme_catalogue.h"
 #include "services/language.h"
@@ -646,9 +648,18 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         Svg svg(s.w, s.h);
         svg.add(roundedCard(2.5, 2.5, s.w - 5, s.h - 5, 14, "#FFFFFF", colour, 3));
         svg.add(roundedCard(2.5, 2.5, s.w - 5, 18, 9, colour, colour, 0));
-        const std::string label = phrase(std::string(theme.key) + "." + name + ".short", capitalised(name));
-        svg.add(text(s.w / 2.0, s.h * 0.78, fit(label, 32, s.w - 20), escapeXml(label), darker(colour, 0.8), "middle",
-                     kRoundFont, 700));
+        const auto shortName = [&](const std::string& n) {
+            return phrase(std::string(theme.key) + "." + n + ".short", capitalised(n));
+        };
+        const std::string label = shortName(name);
+        // No larger than the strip's median fit, so that a short word does not
+        // stand out among longer ones; a long one keeps its own fit (the
+        // longest's fit for all would make a whole Arabic strip too small to read).
+        std::vector<double> fits;
+        for (int i = 1; i <= theme.itemCount(); ++i) fits.push_back(fit(shortName(theme.nameOf(i)), 32, s.w - 20));
+        std::sort(fits.begin(), fits.end());
+        const double size = std::min(fit(label, 32, s.w - 20), fits[fits.size() / 2]);
+        svg.add(text(s.w / 2.0, s.h * 0.78, size, escapeXml(label), darker(colour, 0.8), "middle", kRoundFont, 700));
         return svg;
     }
     Svg svg(kBigPicture.w, kBigPicture.h);
