@@ -87,7 +87,8 @@ function findNode(dump, match, what) {
         return null;
     };
     const node = visit(dump);
-    assert.ok(node, `no ${what} in the dump`);
+    // Which scene it was: a dump of another one means the game left the expected scene.
+    assert.ok(node, `no ${what} in the dump (of ${dump?.children?.[0]?.class})`);
     return node;
 }
 const button = (image) => (n) => n.class === 'CustomMenuItemImage' && n.image === image;
