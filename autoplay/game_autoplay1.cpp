@@ -43,6 +43,7 @@ bool GameAutoplay1::initWithTheme(int number) {
     setKeyboardEnabled(true);
     themeNumber = number;
     theme_ = &catalogue::theme(number);
+    order_ = theme_->presentationOrder(language::firstWeekday());
     initComponents();
     drawComponents();
     return true;
@@ -59,9 +60,9 @@ void GameAutoplay1::initComponents() {
 
     Common::updateScreenName(theme_->autoScreenName);
     if (!isColour()) {
-        const std::string first = theme_->autoplayPictureOf(1);
+        const std::string first = theme_->autoplayPictureOf(itemAt(1));
         pictureButton = CustomMenuItemImage::create(first, first, this, &GameAutoplay1::themeClick);
-        playItemSound(1);
+        playItemSound(itemAt(1));
         return;
     }
 
@@ -141,10 +142,14 @@ void GameAutoplay1::autoPlay(float) {
     if (!isPlaying) return;
     if (currentIndex < itemCount()) {
         ++currentIndex;
-        showItem(currentIndex);
+        showItem(itemAt(currentIndex));
         return;
     }
     playButton->runAction(tt::FadeIn::create(kFadeDuration));
+}
+
+int GameAutoplay1::itemAt(int place) const {
+    return place >= 1 && place <= static_cast<int>(order_.size()) ? order_[place - 1] : place;
 }
 
 void GameAutoplay1::togglePause() {

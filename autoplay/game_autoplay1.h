@@ -5,6 +5,8 @@
 // class serves all twelve themes, each given to createScene.
 #pragma once
 
+#include <vector>
+
 #include "catalogue/theme_catalogue.h"
 #include "services/custom_menu_item_image.h"
 #include "tt/tt.h"
@@ -37,7 +39,9 @@ public:
     tt::Ptr<tt::Label> colorLabel;        // colours theme only
     int themeNumber = 0;
     bool isPlaying = false;
-    int currentIndex = 0;
+    int currentIndex = 0;  // the place in the show (1..itemCount()), not the item's number
+    // The item at a place of the show: the week from the language's first day.
+    int itemAt(int place) const;
 
 private:
     bool isColour() const { return theme_->presentation == catalogue::Presentation::Colour; }
@@ -46,4 +50,5 @@ private:
     void togglePause();
 
     const catalogue::Theme* theme_ = nullptr;
+    std::vector<int> order_;
 };

@@ -15,8 +15,8 @@ using namespace home_frame;
 
 // The measured frames, each in a function of its own, so that an instruction
 // count can take them alone (the counts hold on a busy machine too):
-//   valgrind --tool=callgrind --toggle-collect='*measuredBareFrame*' \
-//       --toggle-collect='*measuredEngineFrame*' build/bench/render_bench
+//   valgrind --tool=callgrind --toggle-collect='*measuredBareFrame*'
+//       --toggle-collect='*measuredEngineFrame*' build/bench/render_bench   (one line)
 __attribute__((noinline)) void measuredBareFrame(BareFrame& frame) { frame.draw(); }
 __attribute__((noinline)) void measuredEngineFrame() { tt::Director::getInstance()->drawScene(); }
 

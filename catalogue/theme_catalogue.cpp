@@ -141,6 +141,7 @@ std::vector<Theme> buildThemes() {
               "sound/days", 2};
     day.stripColour = {253, 245, 182, 255};
     day.strip = {dbl(1.6), dbl(1.8), 1.2, {{3, dbl(2.0), sgl(0.8)}}};
+    day.weekdays = true;
     add(day);
 
     info(11, "vegetables", "vegetable screen", "vegetable screen", kVegetables, kVegetables,
@@ -196,6 +197,15 @@ std::string Theme::autoplayPictureOf(int n) const {
 }
 std::string Theme::autoplaySoundOf(int n) const {
     return sound.fileFor(n, autoplayNames.at(n - 1));
+}
+
+std::vector<int> Theme::presentationOrder(int firstWeekday) const {
+    const int n = itemCount();
+    const int first = weekdays && n == 7 && firstWeekday > 0 && firstWeekday < 7 ? firstWeekday : 0;
+    std::vector<int> order;
+    order.reserve(n);
+    for (int k = 0; k < n; ++k) order.push_back((first + k) % n + 1);
+    return order;
 }
 
 std::string Quiz::pictureOf(int n) const { return picture.fileFor(n, names.at(n - 1)); }

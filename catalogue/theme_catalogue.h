@@ -66,6 +66,9 @@ struct Theme {
     StripLayout strip;
     // Info themes only.
     int infoBandAlpha = 255;
+    // The items are the week's days from Sunday (item 1); the scenes present
+    // them from the language's first weekday instead.
+    bool weekdays = false;
 
     int itemCount() const { return static_cast<int>(names.size()); }
     const std::string& nameOf(int itemNumber) const { return names.at(itemNumber - 1); }
@@ -76,6 +79,10 @@ struct Theme {
     // The autoplay forms pictures like the learning scene but names from its own list.
     std::string autoplayPictureOf(int itemNumber) const;
     std::string autoplaySoundOf(int itemNumber) const;
+    // The item numbers in the order the scenes present them: 1..n, or for the
+    // week's days rotated to start at `firstWeekday` (0 Sunday .. 6 Saturday;
+    // anything else counts as Sunday). Numbers and file names stay the item's.
+    std::vector<int> presentationOrder(int firstWeekday) const;
 };
 
 enum class QuizKind { Picture, Letter, Number, Colour };

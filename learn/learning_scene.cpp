@@ -1,5 +1,7 @@
 #include "learn/learning_scene.h"
 
+#include <algorithm>
+
 #include "catalogue/item_colour.h"
 #include "catalogue/thumbnail_layout.h"
 #include "services/colour_label.h"
@@ -31,7 +33,8 @@ constexpr int kNavigationZOrder = 5;
 
 }  // namespace
 
-LearningScene::LearningScene(int themeNumber) : theme_(catalogue::theme(themeNumber)) {}
+LearningScene::LearningScene(int themeNumber)
+    : theme_(catalogue::theme(themeNumber)), order_(theme_.presentationOrder(language::firstWeekday())) {}
 
 bool LearningScene::init() {
     if (!tt::Layer::init()) return false;
@@ -50,7 +53,7 @@ void LearningScene::initComponents() {
     background->setPosition(0.5f * win.width, 0.5f * win.height);
     addChild(background);
 
-    currentIndex = 1;
+    currentIndex = order_.front();
     if (isColour()) colorSwatch = tt::LayerColor::create(tt::Color4B::RED);
 
     autoPlayButton =
@@ -75,7 +78,7 @@ void LearningScene::initComponents() {
     if (isColour()) {
         pictureButton = CustomMenuItemImage::create("", "", this, &LearningScene::themeClick);
     } else {
-        const std::string first = theme_.bigPictureOf(1);
+        const std::string first = theme_.bigPictureOf(order_.front());
         pictureButton = CustomMenuItemImage::create(first, first, this, &LearningScene::themeClick);
     }
     pictureButton->setAutoSelectionEnabled(false);
@@ -85,7 +88,7 @@ void LearningScene::initComponents() {
 
 void LearningScene::createThumbnails() {
     if (isInfo()) return;
-    for (int n = 1; n <= itemCount(); ++n) {
+    for (const int n : order_) {
         tt::Ptr<CustomMenuItemImage> thumbnail;
         if (isColour()) {
             thumbnail = CustomMenuItemImage::create("", "", this, &LearningScene::charClick);
@@ -114,7 +117,7 @@ void LearningScene::drawComponents() {
         drawThumbnailStrip();
     }
     // The first item is already on screen: nothing else is playing to stop.
-    SoundController::playSoundEffectByName(theme_.soundOf(1));
+    SoundController::playSoundEffectByName(theme_.soundOf(order_.front()));
     if (isColour()) addChild(colorLabel);
 }
 
@@ -242,34 +245,43 @@ void LearningScene::playItemSound(int itemNumber) {
     SoundController::playSoundEffectByName(theme_.soundOf(itemNumber));
 }
 
+int LearningScene::placeOf(int itemNumber) const {
+    const auto at = std::find(order_.begin(), order_.end(), itemNumber);
+    return at == order_.end() ? 1 : static_cast<int>(at - order_.begin()) + 1;
+}
+
 void LearningScene::updateNavigationAfterJump() {
-    if (currentIndex == 1) {
+    const int place = placeOf(currentIndex);
+    if (place == 1) {
         previousButton->setEnabled(false);
         nextButton->setEnabled(true);
         return;
     }
-    nextButton->setEnabled(currentIndex != itemCount());
+    nextButton->setEnabled(place != itemCount());
     previousButton->setEnabled(true);
 }
 
 void LearningScene::nextCall(tt::Ref*) {
-    if (currentIndex < itemCount()) {
+    int place = placeOf(currentIndex);
+    if (place < itemCount()) {
         previousButton->setEnabled(true);
-        ++currentIndex;
+        currentIndex = order_[place++];
         showItem(currentIndex);
     }
-    if (currentIndex == itemCount()) nextButton->setEnabled(false);
+    if (place == itemCount()) nextButton->setEnabled(false);
     playItemSound(currentIndex);
     showInfo(currentIndex);
 }
 
 void LearningScene::preCall(tt::Ref*) {
-    if (currentIndex > 1) {
+    int place = placeOf(currentIndex);
+    if (place > 1) {
         nextButton->setEnabled(true);
-        --currentIndex;
+        --place;
+        currentIndex = order_[place - 1];
         showItem(currentIndex);
     }
-    if (currentIndex == 1) previousButton->setEnabled(false);
+    if (place == 1) previousButton->setEnabled(false);
     playItemSound(currentIndex);
     showInfo(currentIndex);
 }

@@ -37,9 +37,13 @@ public:
 
     const catalogue::Theme& theme() const { return theme_; }
     int itemCount() const { return theme_.itemCount(); }
+    // The items as the strip, previous and next present them (the week from the
+    // language's first day; 1..n otherwise).
+    const std::vector<int>& order() const { return order_; }
 
     // The scene's nodes, kept for the callbacks (and looked at by tests).
-    std::vector<tt::Ptr<CustomMenuItemImage>> thumbnailButtons;  // tag n is item n
+    // In the strip's order (order()); tag n is item n.
+    std::vector<tt::Ptr<CustomMenuItemImage>> thumbnailButtons;
     tt::Ptr<CustomMenuItemImage> backButton;
     tt::Ptr<CustomMenuItemImage> soundButton;
     tt::Ptr<CustomMenuItemImage> nextButton;
@@ -47,7 +51,7 @@ public:
     tt::Ptr<CustomMenuItemImage> autoPlayButton;
     tt::Ptr<tt::LayerColor> picturePanel;
     tt::Ptr<tt::LayerColor> thumbnailStrip;  // strip and colour themes
-    int currentIndex = 1;
+    int currentIndex = 1;  // the item shown (its number, not its place in order())
     tt::Ptr<tt::LayerColor> topBar;
     tt::Ptr<CustomMenuItemImage> pictureButton;
     // Colour theme.
@@ -75,8 +79,11 @@ private:
     void playItemSound(int itemNumber);
     // Previous and next after a jump straight to `currentIndex`.
     void updateNavigationAfterJump();
+    // 1-based place of an item in order().
+    int placeOf(int itemNumber) const;
 
     const catalogue::Theme& theme_;
+    std::vector<int> order_;
 };
 
 }  // namespace learn

@@ -25,6 +25,7 @@ namespace {
 struct State {
     std::string code;
     std::map<std::string, std::string> names;
+    int firstWeekday = 0;
 };
 
 State& state() {
@@ -115,6 +116,17 @@ std::map<std::string, std::string> readTable(const std::string& path) {
     return table;
 }
 
+// "sun" .. "sat" as 0 .. 6; an unknown value counts as Sunday, with one warning.
+int weekdayOf(const std::map<std::string, std::string>& settings, const std::string& path) {
+    auto hit = settings.find("firstday");
+    if (hit == settings.end()) return 0;
+    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    for (int d = 0; d < 7; ++d)
+        if (hit->second == kDays[d]) return d;
+    tt::warnOnce("language:week:" + path, path + ": firstday " + hit->second + " is not sun .. sat; the week starts on Sunday");
+    return 0;
+}
+
 bool isEnglish(const std::string& code) { return code == "en" || code.rfind("en-", 0) == 0; }
 
 }  // namespace
@@ -203,6 +215,7 @@ bool use(const std::string& code) {
     State& s = state();
     s.code.clear();
     s.names.clear();
+    s.firstWeekday = 0;
     tt::Label::setTextScript("", tt::TextDirection::LeftToRight);
     auto& files = tt::FileUtils::instance();
     files.setOverlay("");
@@ -224,11 +237,14 @@ bool use(const std::string& code) {
     if (script.size() != 4 || !allOf(script, std::isalpha)) script.clear();
     tt::Label::setTextScript(script, setting("direction") == "rtl" ? tt::TextDirection::RightToLeft
                                                                    : tt::TextDirection::LeftToRight);
+    s.firstWeekday = weekdayOf(settings, root + folder + "/" + kTextSettingsFile);
     files.setOverlay(folder);
     return true;
 }
 
 const std::string& current() { return state().code; }
+
+int firstWeekday() { return state().firstWeekday; }
 
 std::string displayed(const std::string& catalogueName, const std::string& shown) {
     const auto& names = state().names;

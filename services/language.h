@@ -55,14 +55,19 @@ std::string displayed(const std::string& catalogueName, const std::string& shown
 std::string upperCase(const std::string& text);
 std::string capitalised(const std::string& text);
 
+// The week's first day in the running language: 0 Sunday (English, and any
+// overlay whose settings name none that is readable), 1 Monday .. 6 Saturday.
+int firstWeekday();
+
 // Back to English, no table (tests, new runs).
 void reset();
 
 // The table's file inside an overlay folder: "name<TAB>display" lines, # comments.
 extern const char* const kDisplayNamesFile;
-// The overlay's text settings, "key<TAB>value" lines: `script` (ISO 15924, as
-// the labels are shaped: "Deva", "Arab") and `direction` ("ltr", "rtl").
-// Without the file, or a key, labels are shaped as Latin, left to right.
+// The overlay's settings, "key<TAB>value" lines: `script` (ISO 15924, as
+// the labels are shaped: "Deva", "Arab"), `direction` ("ltr", "rtl") and
+// `firstday` (the week's first day, "sun" .. "sat"). Without the file, or a
+// key, labels are shaped as Latin, left to right, and the week starts on Sunday.
 extern const char* const kTextSettingsFile;
 
 }  // namespace language

@@ -601,8 +601,10 @@ constexpr int kQuadPattern[6] = {0, 1, 2, 0, 2, 3};
 
 bool isQuadList(int vertexCount, const int* indices, int indexCount) {
     if (vertexCount % 4 != 0 || indexCount != vertexCount / 4 * 6) return false;
-    for (int i = 0; i < indexCount; ++i) {
-        if (indices[i] != i / 6 * 4 + kQuadPattern[i % 6]) return false;
+    // Quad by quad: no division per index (a batch of particles has thousands).
+    for (int base = 0; base < vertexCount; base += 4, indices += 6) {
+        for (int k = 0; k < 6; ++k)
+            if (indices[k] != base + kQuadPattern[k]) return false;
     }
     return true;
 }
@@ -625,17 +627,23 @@ void quadBounds(const tt::Vertex* in, float& minX, float& maxX, float& minY, flo
 // triangles or taking its slow mirrored-copy path. False (and `out` untouched)
 // for anything rotated, sheared or textured against the grain.
 bool uprightQuad(const tt::Vertex* in, bool textured, tt::Vertex* out) {
-    float minX, maxX, minY, maxY;
-    quadBounds(in, minX, maxX, minY, maxY);
-    if (!(maxX > minX && maxY > minY)) return false;
     const tt::Vertex* corner[4] = {nullptr, nullptr, nullptr, nullptr};  // TL, TR, BR, BL
-    for (int i = 0; i < 4; ++i) {
-        const bool left = in[i].x == minX, right = in[i].x == maxX;
-        const bool top = in[i].y == minY, bottom = in[i].y == maxY;
-        if (!(left || right) || !(top || bottom)) return false;
-        const int slot = top ? (left ? 0 : 1) : (left ? 3 : 2);
-        if (corner[slot]) return false;
-        corner[slot] = &in[i];
+    if (in[0].x == in[3].x && in[1].x == in[2].x && in[0].y == in[1].y && in[2].y == in[3].y &&
+        in[1].x > in[0].x && in[0].y > in[3].y) {
+        // Lower left first, counter-clockwise: the order the renderer makes its quads in.
+        corner[0] = &in[3], corner[1] = &in[2], corner[2] = &in[1], corner[3] = &in[0];
+    } else {
+        float minX, maxX, minY, maxY;
+        quadBounds(in, minX, maxX, minY, maxY);
+        if (!(maxX > minX && maxY > minY)) return false;
+        for (int i = 0; i < 4; ++i) {
+            const bool left = in[i].x == minX, right = in[i].x == maxX;
+            const bool top = in[i].y == minY, bottom = in[i].y == maxY;
+            if (!(left || right) || !(top || bottom)) return false;
+            const int slot = top ? (left ? 0 : 1) : (left ? 3 : 2);
+            if (corner[slot]) return false;
+            corner[slot] = &in[i];
+        }
     }
     const bool alignedUV = corner[0]->u == corner[3]->u && corner[1]->u == corner[2]->u &&
                            corner[0]->v == corner[1]->v && corner[3]->v == corner[2]->v;

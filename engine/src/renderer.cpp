@@ -123,6 +123,7 @@ Renderer::Box Renderer::Box::unite(const Box& o) const {
 void Renderer::Frame::reset() {
     valid = false;
     covered = false;
+    hashed = false;
     commands.clear();
     vertices.clear();
     indices.clear();
@@ -196,13 +197,21 @@ void Renderer::record(const Texture* texture, const Vertex* vertices, int vertex
     command.indexCount = indexCount;
     frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + vertexCount);
     frame_.indices.insert(frame_.indices.end(), indices, indices + indexCount);
-    size_t h = 1469598103934665603ull;
-    h = hashBytes(h, &command.serial, sizeof command.serial);
-    h = hashBytes(h, &command.clip, sizeof command.clip);
-    h = hashBytes(h, vertices, sizeof(Vertex) * static_cast<size_t>(vertexCount));
-    h = hashBytes(h, indices, sizeof(int) * static_cast<size_t>(indexCount));
-    command.hash = h;
     frame_.commands.push_back(command);
+}
+
+void Renderer::hashCommands(Frame& frame) const {
+    if (frame.hashed) return;
+    frame.hashed = true;
+    for (Command& c : frame.commands) {
+        size_t h = 1469598103934665603ull;
+        h = hashBytes(h, &c.serial, sizeof c.serial);
+        h = hashBytes(h, &c.clip, sizeof c.clip);
+        h = hashBytes(h, &frame.vertices[static_cast<size_t>(c.firstVertex)],
+                      sizeof(Vertex) * static_cast<size_t>(c.vertexCount));
+        h = hashBytes(h, &frame.indices[static_cast<size_t>(c.firstIndex)], sizeof(int) * static_cast<size_t>(c.indexCount));
+        c.hash = h;
+    }
 }
 
 bool Renderer::sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const {
@@ -287,6 +296,9 @@ bool growOver(std::vector<Renderer::Box>& damage, const Renderer::Box& box) {
 
 bool Renderer::findDamage(std::vector<Box>& damage) {
     damage.clear();
+    // Whole frames never compare, so they are hashed only here.
+    hashCommands(last_);
+    hashCommands(frame_);
     const std::vector<Command>& before = last_.commands;
     const std::vector<Command>& now = frame_.commands;
     // Where each command of either list appears, by hash, in order.

@@ -604,7 +604,13 @@ void ParticleSystem::visit(Renderer& renderer, const Transform& parent, uint8_t 
     drawSizes_.clear();
     drawColours_.clear();
     for (const Particle& p : particles_) {
-        auto channel = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); };
+        // std::lround's result for 0..255 without the library call (x - whole is exact there).
+        auto channel = [](float v) {
+            const float x = clamp01(v) * 255.0f;
+            if (!(x > 0)) return static_cast<uint8_t>(0);  // NaN too, as std::lround's gave
+            const int whole = static_cast<int>(x);
+            return static_cast<uint8_t>(x - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
+        };
         uint8_t a = multiplyOpacity(channel(p.color.a), shown);
         if (a == 0 || p.size <= 0) continue;
         drawCentres_.push_back(p.pos);

@@ -198,7 +198,9 @@ TEST(Utf8Decoding, ReadsWellFormedSequencesAndSkipsTheLongestBrokenStart) {
         size_t pos = 0;
         char32_t codePoint = 0;
         EXPECT_EQ(tt::decodeUtf8(c.bytes, pos, codePoint), c.wellFormed) << c.name;
-        if (c.wellFormed) EXPECT_EQ(codePoint, c.codePoint) << c.name;
+        if (c.wellFormed) {
+            EXPECT_EQ(codePoint, c.codePoint) << c.name;
+        }
         EXPECT_EQ(pos, c.next) << c.name;
     }
 }

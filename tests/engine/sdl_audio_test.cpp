@@ -184,12 +184,14 @@ TEST_F(SdlAudioTest, StoppingAnIdStopsOnlyThatSound) {
 
 TEST_F(SdlAudioTest, PauseHoldsEverySoundUntilResumed) {
     MixerAudioBackend audio;
-    const std::string shortTone = writeSineWav("short.wav", 0.15);
+    // Long enough that a loaded machine cannot end it between play and pause,
+    // and the wait is longer still, so a pause that did not hold is seen.
+    const std::string shortTone = writeSineWav("short.wav", 0.6);
     const std::string loop = writeSineWav("music.wav", 0.3);
     ASSERT_TRUE(audio.play(1, loop, true, 1.0f));
     ASSERT_TRUE(audio.play(2, shortTone, false, 1.0f));
     audio.pauseAll();
-    SDL_Delay(500);
+    SDL_Delay(1000);
     audio.update();
     EXPECT_TRUE(audio.isPlaying(2)) << "a paused effect does not run on to its end";
     EXPECT_TRUE(audio.isPlaying(1));
@@ -204,14 +206,14 @@ TEST_F(SdlAudioTest, PauseHoldsEverySoundUntilResumed) {
 TEST_F(SdlAudioTest, ASuspendedDeviceHoldsEverySoundAndLeavesTheGamesPauseAlone) {
     MixerAudioBackend audio;
     ASSERT_TRUE(audio.isOpen());
-    const std::string shortTone = writeSineWav("short.wav", 0.15);
+    const std::string shortTone = writeSineWav("short.wav", 0.6);  // as above: outlasts a busy machine
     const std::string loop = writeSineWav("music.wav", 0.3);
     ASSERT_TRUE(audio.play(1, loop, true, 1.0f));
     ASSERT_TRUE(audio.play(2, shortTone, false, 1.0f));
     EXPECT_FALSE(audio.deviceSilent());
     audio.suspend(true);
     EXPECT_TRUE(audio.deviceSilent());
-    SDL_Delay(500);
+    SDL_Delay(1000);
     audio.update();
     EXPECT_TRUE(audio.isPlaying(2)) << "nothing runs on while the device is silent";
     audio.suspend(false);
@@ -224,7 +226,7 @@ TEST_F(SdlAudioTest, ASuspendedDeviceHoldsEverySoundAndLeavesTheGamesPauseAlone)
     audio.pauseAll();
     audio.suspend(true);
     audio.suspend(false);
-    SDL_Delay(400);
+    SDL_Delay(1000);
     audio.update();
     EXPECT_TRUE(audio.isPlaying(3)) << "still paused by the game";
     audio.resumeAll();

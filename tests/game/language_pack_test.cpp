@@ -78,22 +78,24 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
         const auto files = overlayFiles(lang / code);
         // A script of its own may bring its label font; nothing else may differ.
         for (const auto& f : reference)
-            if (f != "fonts/Marker Felt.ttf")
+            if (f != "fonts/Marker Felt.ttf") {
                 EXPECT_TRUE(files.count(f)) << code << " lacks " << f << " (" << codes.front() << " has it)";
+            }
         for (const auto& f : files) {
             if (f == "fonts/Marker Felt.ttf") continue;
             EXPECT_TRUE(reference.count(f)) << code << " has " << f << " (" << codes.front() << " lacks it)";
         }
         // Every overlay file replaces a file of the English pack, in the same folder.
         for (const auto& f : files)
-            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile)
+            if (f != language::kDisplayNamesFile && f != language::kTextSettingsFile) {
                 EXPECT_TRUE(fs::is_regular_file(fs::path(kPack) / f)) << code << ": " << f << " has no English file";
+            }
     }
 }
 
 // The check names an overlay whose text settings would leave its labels unshaped:
 // one copy of the pack (hard links; each changed file is a new one) with a
-// different fault in each of three overlays, checked once.
+// different fault in each of four overlays, checked once.
 TEST(LanguagePack, TheCheckRefusesTextSettingsThatWouldLeaveLabelsUnshaped) {
 #ifdef TUMBLETOT_CONTENT_TOOL
     const std::string tool = TUMBLETOT_CONTENT_TOOL;
@@ -103,7 +105,7 @@ TEST(LanguagePack, TheCheckRefusesTextSettingsThatWouldLeaveLabelsUnshaped) {
     skipWithoutPack();
     if (IsSkipped()) return;
     const auto codes = overlayCodes();
-    if (tool.empty() || codes.size() < 3) GTEST_SKIP() << "needs the content tool and three overlays";
+    if (tool.empty() || codes.size() < 4) GTEST_SKIP() << "needs the content tool and four overlays";
     const fs::path copy = fs::temp_directory_path() / ("tumbletot-text-settings-" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::copy(kPack, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
@@ -114,6 +116,8 @@ TEST(LanguagePack, TheCheckRefusesTextSettingsThatWouldLeaveLabelsUnshaped) {
         {nullptr, "missing: language.tsv (belongs in lang/"},
         {"script\tZzzz\ndirection\tltr\n", "language.tsv: script 'Zzzz' is not the colour names'"},
         {"script\tLatn\ndirection\tsideways\n", "language.tsv: direction must be ltr or rtl, not 'sideways'"},
+        // Not a shaping fault, but the same file: the week's first day orders the days theme.
+        {"script\tLatn\ndirection\tltr\nfirstday\tmonday\n", "language.tsv: firstday must be sun .. sat, not 'monday'"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const fs::path file = copy / "lang" / codes[i] / language::kTextSettingsFile;
@@ -186,6 +190,14 @@ TEST(LanguagePack, DayCardsCountTheWeekFromTheLanguagesFirstDay) {
         const std::string code = c.code;
         if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
         const std::string folder = code.empty() ? "img/days" : "lang/" + code + "/img/days";
+        // The game orders the days theme from the same day, read from the overlay.
+        static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+        if (!code.empty()) {
+            std::vector<std::string> firstDays;
+            for (const auto& row : tsvRows(fs::path(kPack) / "lang" / code / language::kTextSettingsFile))
+                if (row.size() == 2 && row[0] == "firstday") firstDays.push_back(row[1]);
+            EXPECT_EQ(firstDays, std::vector<std::string>{kDays[c.firstDay - 1]}) << code;
+        }
         for (int day = 1; day <= 7; ++day) {
             const int place = (day - c.firstDay + 7) % 7 + 1;
             EXPECT_EQ(placeOf(folder, day), "day " + std::to_string(place) + " of 7") << folder << " day " << day;
@@ -292,9 +304,12 @@ TEST_P(LanguageRun, VoicesAndWordedPicturesComeFromTheLanguage) {
             else
                 EXPECT_TRUE(startsWith(path, prefix)) << screen << ": " << image->text << " from " << path;
         });
-        if (std::string(screen) != "quiz.json" && std::string(screen) != "colour.json")
+        if (std::string(screen) != "quiz.json" && std::string(screen) != "colour.json") {
             EXPECT_GT(wordedShown, 0) << screen;  // the home icons, the letter and info cards
-        if (english) EXPECT_EQ(fromOverlay, 0) << screen;
+        }
+        if (english) {
+            EXPECT_EQ(fromOverlay, 0) << screen;
+        }
     }
 
     // The colour label, on entry (in the scene's capitals) and on the next colour.

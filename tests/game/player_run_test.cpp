@@ -362,9 +362,10 @@ TEST_F(PlayerExecutableTest, HostileOrCarelessInputIsRefusedWithAShortClearMessa
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.stderrText.substr(0, 500);
         EXPECT_NE(outcome.stderrText.find(c.message), std::string::npos)
             << outcome.stderrText.substr(0, 500);
-        if (!c.absent.empty())
+        if (!c.absent.empty()) {
             EXPECT_EQ(outcome.stderrText.find(c.absent), std::string::npos)
                 << outcome.stderrText.substr(0, 500);
+        }
     }
 }
 

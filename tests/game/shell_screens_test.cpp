@@ -170,8 +170,9 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
         EXPECT_TRUE(near(p.at(427, stripY + 45), tt::Color3B(128, 0, 128))) << "purple thumbnail";
         EXPECT_TRUE(near(p.at(502, stripY + 45), tt::Color3B(192, 192, 192))) << "silver thumbnail";
         EXPECT_TRUE(near(p.at(153.6f, 563.2f), kNav)) << "previous at 0.55 H";
-        if (hasFont)
+        if (hasFont) {
             EXPECT_TRUE(p.anyNear(250, 800, 520, 860, tt::Color3B(225, 225, 0))) << "the label in yellow";
+        }
     }
     {
         SCOPED_TRACE("info");
@@ -195,9 +196,10 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
         EXPECT_TRUE(near(p.at(384, 512), tt::Color3B(225, 225, 0))) << "the swatch";
         EXPECT_TRUE(near(p.at(384, 800), tt::Color3B(225, 225, 0))) << "turned: 600 high";
         EXPECT_TRUE(near(p.at(190, 512), kBackground)) << "and 360 wide";
-        if (hasFont)
+        if (hasFont) {
             EXPECT_TRUE(p.anyNear(110, 420, 200, 600, tt::Color3B(225, 225, 0)))
                 << "the colour's name is drawn above the background";
+        }
     }
     {
         SCOPED_TRACE("welcome");

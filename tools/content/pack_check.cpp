@@ -315,6 +315,9 @@ CheckReport checkPack(const std::string& dir) {
                                     scriptOfText(shown));
         if (text["direction"] != "ltr" && text["direction"] != "rtl")
             report.broken.push_back(where + "direction must be ltr or rtl, not " + tt::quoteForMessage(text["direction"]));
+        // The week's first day orders the days theme.
+        if (weekdayIndex(text["firstday"]) < 0)
+            report.broken.push_back(where + "firstday must be sun .. sat, not " + tt::quoteForMessage(text["firstday"]));
     }
     return report;
 }

@@ -2,11 +2,13 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "catalogue/theme_catalogue.h"
 #include "services/language.h"
@@ -270,6 +272,7 @@ Job Planner::displayNames() const {
 // The script and direction the game shapes the language's labels in: as the
 // language says, else those of the first letters of its colour names (HarfBuzz's
 // script of each character), so a new script needs no setting to come out right.
+// With them the week's first day, which orders the days theme at run time.
 Job Planner::textSettings() const {
     std::string script = language_->script, direction = language_->direction;
     if (script.empty()) {
@@ -282,10 +285,13 @@ Job Planner::textSettings() const {
     Job job;
     job.required = content::RequiredFile{language::kTextSettingsFile, content::Kind::Font,
                                          language::overlayFolder(language_->code), "text settings", 0, 0, "",
-                                         "the script and direction of the language's labels"};
+                                         "the script and direction of the language's labels, its first weekday"};
     job.relativePath = language::overlayFolder(language_->code) + "/" + language::kTextSettingsFile;
+    static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
     job.inputs[language::kTextSettingsFile] = "# how the game shapes the labels of " + language_->name +
-                                              "\nscript\t" + script + "\ndirection\t" + direction + "\n";
+                                              "\nscript\t" + script + "\ndirection\t" + direction +
+                                              "\n# the week's first day: the days theme starts there\nfirstday\t" +
+                                              kDays[language_->firstDay % 7] + "\n";
     job.result = language::kTextSettingsFile;
     job.source = "content-src/lang/" + language_->code + "/language.tsv";
     job.licence = kOwnLicence;
@@ -642,9 +648,18 @@ Svg Planner::calendarCard(int themeNumber, int item, bool big) const {
         Svg svg(s.w, s.h);
         svg.add(roundedCard(2.5, 2.5, s.w - 5, s.h - 5, 14, "#FFFFFF", colour, 3));
         svg.add(roundedCard(2.5, 2.5, s.w - 5, 18, 9, colour, colour, 0));
-        const std::string label = phrase(std::string(theme.key) + "." + name + ".short", capitalised(name));
-        svg.add(text(s.w / 2.0, s.h * 0.78, fit(label, 32, s.w - 20), escapeXml(label), darker(colour, 0.8), "middle",
-                     kRoundFont, 700));
+        const auto shortName = [&](const std::string& n) {
+            return phrase(std::string(theme.key) + "." + n + ".short", capitalised(n));
+        };
+        const std::string label = shortName(name);
+        // No larger than the strip's median fit, so that a short word does not
+        // stand out among longer ones; a long one keeps its own fit (the
+        // longest's fit for all would make a whole Arabic strip too small to read).
+        std::vector<double> fits;
+        for (int i = 1; i <= theme.itemCount(); ++i) fits.push_back(fit(shortName(theme.nameOf(i)), 32, s.w - 20));
+        std::sort(fits.begin(), fits.end());
+        const double size = std::min(fit(label, 32, s.w - 20), fits[fits.size() / 2]);
+        svg.add(text(s.w / 2.0, s.h * 0.78, size, escapeXml(label), darker(colour, 0.8), "middle", kRoundFont, 700));
         return svg;
     }
     Svg svg(kBigPicture.w, kBigPicture.h);

@@ -1,4 +1,5 @@
 // The user-interface pictures and sounds, one recipe per constant of ui_assets.h.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -107,7 +108,9 @@ std::string colourfulWord(const std::string& word, int offset) {
 
 // 170 x 72: the popup puts the toggles' centres 0.15 of its height from its top, and the
 // placeholder (0.4 H high, in the middle) begins just below them.
-Svg toggle(bool music, bool on, const std::string& label, const std::string& state) {
+// `labelSize`: the name's size, fitted by the caller to the 96 units between
+// the icon and the right edge (centred on 112); one size for both switches.
+Svg toggle(bool music, bool on, const std::string& label, const std::string& state, double labelSize) {
     const double w = 170, h = 72;
     Svg svg(w, h);
     const std::string face = on ? "#66BB6A" : "#BDBDBD";
@@ -123,7 +126,7 @@ Svg toggle(bool music, bool on, const std::string& label, const std::string& sta
     }
     svg.add(icon);
     if (!on) svg.add(strokePath("M16 16 L50 50", "#E53935", 6));
-    svg.add(text(112, 31, 24, escapeXml(label), kWhite, "middle", kRoundFont, 700));
+    svg.add(text(112, 31, labelSize, escapeXml(label), kWhite, "middle", kRoundFont, 700));
     svg.add(roundedCard(84, 37, 56, 24, 12, kWhite, "#000", 0));
     svg.add(text(112, 56, 18, escapeXml(state), on ? "#2E7D32" : "#757575", "middle", kRoundFont, 700));
     return svg;
@@ -133,6 +136,9 @@ Svg toggle(bool music, bool on, const std::string& label, const std::string& sta
 
 Job Planner::uiImage(const content::RequiredFile& f) const {
     using Maker = std::function<Svg()>;
+    const auto toggleSize = [this] {
+        return std::min(fit(phrase("sound", "Sound"), 24, 96), fit(phrase("music", "Music"), 24, 96));
+    };
     const std::map<std::string, std::pair<Maker, std::string>> recipes = {
         {ui::kBackground, {[] { return backdrop(tt::kDesignWidth, tt::kDesignHeight, "#9ED8F7", "#FFF8DC", false); }, "sky and hills background"}},
         {ui::kWelcomeBackground,
@@ -257,13 +263,17 @@ Job Planner::uiImage(const content::RequiredFile& f) const {
               return svg;
           },
           "settings panel, framed where the placeholder goes"}},
-        {ui::kEffectsOn, {[this] { return toggle(false, true, phrase("sound", "Sound"), phrase("on", "ON")); },
+        {ui::kEffectsOn, {[this, toggleSize] { return toggle(false, true, phrase("sound", "Sound"), phrase("on", "ON"),
+                                  toggleSize()); },
                           "sound toggle, on"}},
-        {ui::kEffectsOff, {[this] { return toggle(false, false, phrase("sound", "Sound"), phrase("off", "OFF")); },
+        {ui::kEffectsOff, {[this, toggleSize] { return toggle(false, false, phrase("sound", "Sound"), phrase("off", "OFF"),
+                                  toggleSize()); },
                            "sound toggle, off"}},
-        {ui::kMusicOn, {[this] { return toggle(true, true, phrase("music", "Music"), phrase("on", "ON")); },
+        {ui::kMusicOn, {[this, toggleSize] { return toggle(true, true, phrase("music", "Music"), phrase("on", "ON"),
+                                  toggleSize()); },
                         "music toggle, on"}},
-        {ui::kMusicOff, {[this] { return toggle(true, false, phrase("music", "Music"), phrase("off", "OFF")); },
+        {ui::kMusicOff, {[this, toggleSize] { return toggle(true, false, phrase("music", "Music"), phrase("off", "OFF"),
+                                  toggleSize()); },
                          "music toggle, off"}},
         {ui::kQuizBackground1,
          {[] {

@@ -445,6 +445,14 @@ void Run::step() {
         session_->enterBackground();
         frames(below(300));
         if (!session_->finished()) session_->enterForeground();
+    } else if (roll < 86.5) {
+        // A thumb or palm resting on the screen while another finger plays: the
+        // second finger's down cancels the resting touch, which must tap nothing.
+        const tt::Vec2 rest = randomPoint();
+        note("resting finger", rest);
+        session_->touchDown(rest);
+        frames(below(60) + 1);
+        if (!session_->finished() && report_.fault.empty()) tapSomething();
     } else {
         note("wait");
         frames(static_cast<long long>(uniform(0.1, 4.5) / interval_));

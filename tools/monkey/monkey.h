@@ -1,6 +1,7 @@
 // Random play: the headless game driven in-process by a seeded stream of taps,
-// drags, keys and lifecycle changes over a span of virtual time, with every
-// trace line checked and the scenes entered counted.
+// drags, a finger resting while another plays, keys and lifecycle changes over
+// a span of virtual time, with every trace line checked and the scenes entered
+// counted.
 #pragma once
 
 #include <cstdint>

@@ -77,6 +77,40 @@ function differingShare(a, b) {
     }
 }
 
+// The first label's box in a dump, in screen pixels, grown by 4 px for its
+// outline and the engines' differing edges.
+function labelBox(dumpFile) {
+    let box = null;
+    const visit = (n) => {
+        if (!box && n.class === 'Label' && n.text) box = n.bbox;
+        for (const c of n.children || []) visit(c);
+    };
+    visit(JSON.parse(fs.readFileSync(dumpFile, 'utf8')));
+    assert.ok(box, `no label in ${dumpFile}`);
+    const g = 4;
+    return { x: Math.floor(box.x) - g, y: Math.floor(1024 - box.y - box.h) - g,
+             w: Math.ceil(box.w) + 2 * g, h: Math.ceil(box.h) + 2 * g };
+}
+
+// Share of the pixels of `box` in two full-size screenshots that differ by more
+// than a tenth of the colour range.
+function labelShare(a, b, box) {
+    const geometry = `${box.w}x${box.h}+${box.x}+${box.y}`;
+    const crop = (file) => {
+        const out = `${file}.label.png`;
+        execFileSync('convert', [file, '-crop', geometry, '+repage', out]);
+        return out;
+    };
+    try {
+        execFileSync('compare', ['-metric', 'AE', '-fuzz', '10%', crop(a), crop(b), 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        return 0;
+    } catch (e) {
+        const count = Number(String(e.stderr).trim().split(/\s/)[0]);
+        assert.ok(Number.isFinite(count), `compare failed: ${e.stderr}`);
+        return count / (box.w * box.h);
+    }
+}
+
 const scenes = (trace) => trace.filter((e) => e.ev === 'scene').map((e) => e.name);
 const sounds = (trace) => trace.filter((e) => e.ev === 'audio' && e.op === 'play').map((e) => e.file);
 const lastScene = (trace) => scenes(trace).at(-1);
@@ -84,10 +118,12 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let server, browser, layout;
 const kColours = 16;  // the colours scene's names
+// The colours scene on its second colour, yellow.
+const yellowScript = 'wait 3.5\ntap 230.4 347.136\nwait 1\ntap 614.4 563.2\nwait 1.5\ndump y.json\n';
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: run bash scripts/web.sh`);
-    server = await serve(site, { 'colours.txt': colourScript(kColours) });
+    server = await serve(site, { 'colours.txt': colourScript(kColours), 'yellow.txt': yellowScript });
     browser = await launch();
     const home = native('home', 'wait 3.5\ndump home.json\nscreenshot home.png\n' +
                                 'tap 614.4 972.8\nwait 1\ndump popup.json\n');
@@ -233,18 +269,31 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
-    // The browser draws text with its own font engine from the pack's fonts; a
-    // label must be as large as the native player's (SDL_ttf), or layouts move.
-    // SDL_ttf places each glyph on a whole pixel and the browser does not, so a
-    // wide name may differ by a few pixels (4 at most measured here); a wrong
-    // font, fallback glyphs or wrong metrics differ by tens of pixels.
-    for (const lang of ['', 'es']) {
-        test(`every colour name${lang ? ' in ' + lang : ''} has the native player's size, within 5 px`, async () => {
+    // The browser draws text with its own font engine from the pack's fonts,
+    // shaping each script itself; a label must be as large as the native
+    // player's (SDL_ttf with HarfBuzz), or layouts move. SDL_ttf places each
+    // glyph on a whole pixel and the browser does not, so a wide name may differ
+    // by a few pixels; a wrong font, fallback glyphs, wrong metrics or text left
+    // unshaped (Arabic letters apart, a Devanagari virama shown) differ by tens.
+    // `px`: the largest width difference measured here per language (en 2,
+    // es 2, hi 3, bn 1, ar 1, zh-Hans 0), plus two; en and es keep their
+    // earlier 5.
+    const sizeCases = [
+        { lang: '', px: 5 },
+        { lang: 'es', px: 5 },
+        { lang: 'hi', px: 5 },
+        { lang: 'bn', px: 3 },
+        { lang: 'ar', px: 3 },
+        { lang: 'zh-Hans', px: 2 },
+    ];
+    for (const { lang, px } of sizeCases) {
+        test(`every colour name${lang ? ' in ' + lang : ''} has the native player's size, within ${px} px`, async () => {
             const dir = native('colours-' + (lang || 'en'), colourScript(kColours), lang ? ['--language', lang] : []);
             const { page } = await openGame(browser, server.url + `index.html?sw=off&script=colours.txt${lang ? '&lang=' + lang : ''}`);
             await until(() => page.evaluate(() => window.tumbletot.scriptResult != null), 'the script', 90);
             assert.equal(await page.evaluate(() => window.tumbletot.scriptResult), 0, 'the script ran in the page');
             const names = new Set();
+            let widest = 0;
             for (let i = 0; i < kColours; ++i) {
                 const own = labels(JSON.parse(fs.readFileSync(path.join(dir, `c${i}.json`), 'utf8')));
                 const web = labels(JSON.parse(await pageFile(page, `c${i}.json`)));
@@ -252,12 +301,68 @@ describe('the page in a browser', () => {
                 for (let k = 0; k < own.length; ++k) {
                     assert.equal(web[k].text, own[k].text);
                     names.add(own[k].text);
-                    assert.ok(Math.abs(web[k].w - own[k].w) <= 5 && Math.abs(web[k].h - own[k].h) <= 1,
+                    widest = Math.max(widest, Math.abs(web[k].w - own[k].w));
+                    assert.ok(Math.abs(web[k].w - own[k].w) <= px && Math.abs(web[k].h - own[k].h) <= 1,
                               `"${own[k].text}": ${web[k].w}x${web[k].h} in the page, ${own[k].w}x${own[k].h} natively`);
                 }
             }
+            if (process.env.TUMBLETOT_MEASURE) console.log(`label widths ${lang || 'en'}: ${widest} px at most apart`);
             assert.equal(names.size, kColours, 'each dump showed another colour');
             await page.close();
+        });
+    }
+
+    // The outlined label itself, light on the sky, drawn by the canvas against
+    // SDL_ttf's rendering: the share of the pixels of the label's box (and 4 px
+    // around it) that differ by more than a tenth of the colour range. The two
+    // engines' anti-aliasing differs along the edges (measured: ar 5.5 %, hi
+    // 11.0 %, whose Devanagari has more edge per pixel); a missing outline
+    // (ar 12.1 %, hi 23.1 %) or Arabic letters drawn apart (21.9 %) changes
+    // far more. Each bound lies between the two, and the controls below break
+    // the page's canvas on purpose to show that it does. (Yellow's पीला has no
+    // conjunct to break, so Hindi has the outline control only.)
+    const labelCases = [
+        { lang: 'ar', share: 0.085, controls: ['no outline', 'letters apart'] },
+        { lang: 'hi', share: 0.16, controls: ['no outline'] },
+    ];
+    const breakages = {
+        none: null,
+        'no outline': () => { CanvasRenderingContext2D.prototype.strokeText = function () {}; },
+        'letters apart': () => {
+            const fill = CanvasRenderingContext2D.prototype.fillText;
+            const stroke = CanvasRenderingContext2D.prototype.strokeText;
+            const apart = (t) => [...t].join('\u200c');
+            CanvasRenderingContext2D.prototype.fillText = function (t, ...rest) { return fill.call(this, apart(t), ...rest); };
+            CanvasRenderingContext2D.prototype.strokeText = function (t, ...rest) { return stroke.call(this, apart(t), ...rest); };
+        },
+    };
+    for (const { lang, share: bound, controls } of labelCases) {
+        test(`the outlined yellow label in ${lang} looks as the native player draws it`, async () => {
+            const dir = native('yellow-' + lang, yellowScript.replace('dump y.json', 'dump y.json\nscreenshot y.png'),
+                               ['--language', lang]);
+            const [label] = labels(JSON.parse(fs.readFileSync(path.join(dir, 'y.json'), 'utf8')));
+            assert.ok(label, 'a label in the native dump');
+            const box = labelBox(path.join(dir, 'y.json'));
+            const shares = {};
+            for (const name of ['none', ...controls]) {
+                const breakage = breakages[name];
+                const page = await browser.newPage();
+                await page.setViewport({ width: 768, height: 1024 });
+                if (breakage) await page.evaluateOnNewDocument(breakage);
+                await page.goto(server.url + `index.html?sw=off&script=yellow.txt&lang=${lang}`);
+                await until(() => page.evaluate(() => window.tumbletot.scriptResult != null), 'the script', 90);
+                assert.equal(await page.evaluate(() => window.tumbletot.scriptResult), 0, 'the script ran in the page');
+                const shot = path.join(dir, `page-${name.replace(' ', '-')}.png`);
+                await page.screenshot({ path: shot });
+                shares[name] = labelShare(shot, path.join(dir, 'y.png'), box);
+                await page.close();
+            }
+            if (process.env.TUMBLETOT_MEASURE) console.log(`yellow label ${lang}: ${JSON.stringify(shares)}`);
+            assert.ok(shares.none < bound,
+                      `${(shares.none * 100).toFixed(1)} % of "${label.text}" differs from the native rendering`);
+            // The bound tells the broken pages apart, or it would prove nothing.
+            for (const name of controls)
+                assert.ok(shares[name] > bound, `with ${name}, only ${(shares[name] * 100).toFixed(1)} % differs`);
         });
     }
 

@@ -94,8 +94,10 @@ private:
         std::vector<Command> commands;
         std::vector<Vertex> vertices;
         std::vector<int> indices;
+        bool hashed = false;  // the commands' hashes are filled in (only frames compared need them)
         void reset();
     };
+    void hashCommands(Frame& frame) const;
 
     void startFrame(const Texture* texture, const Vertex* quad);
     void startWithBackdrop(const Texture* texture, const Vertex* quad);
