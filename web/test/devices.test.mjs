@@ -76,6 +76,20 @@ async function freshDump(look) {
     return JSON.parse(text);
 }
 
+// A fresh dump that holds every node asked for: a scene's pictures may still be
+// on their way when the trace already names it (a busy machine, a slow pack).
+async function dumpWith(look, matches, what) {
+    let last = null;
+    try {
+        return await until(async () => {
+            last = await freshDump(look);
+            return matches.every((match) => { try { findNode(last, match, ''); return true; } catch { return false; } }) && last;
+        }, what, 20);
+    } catch {
+        return last;  // the caller's findNode then says which node is missing
+    }
+}
+
 function findNode(dump, match, what) {
     const visit = (node) => {
         if (node.visible === false) return null;
@@ -87,7 +101,8 @@ function findNode(dump, match, what) {
         return null;
     };
     const node = visit(dump);
-    assert.ok(node, `no ${what} in the dump`);
+    // Which scene it was: a dump of another one means the game left the expected scene.
+    assert.ok(node, `no ${what} in the dump (of ${dump?.children?.[0]?.class})`);
     return node;
 }
 const button = (image) => (n) => n.class === 'CustomMenuItemImage' && n.image === image;
@@ -172,7 +187,8 @@ describe('the site on phones and tablets', () => {
                 await until(() => lastScene(trace) === 'HomeLayer', 'the home menu', 30);
                 const box = await canvasBox(look);
                 assert.ok(Math.abs(box.pixelsW - device.width * device.scale) <= 1, `the canvas has ${box.pixelsW} pixels across`);
-                let home = await freshDump(look);
+                let home = await dumpWith(look, [(n) => n.image === 'Game Name.png', button('setting.png'),
+                                                 (n) => n.image === 'theme_icon_1.png'], 'the home menu with its pictures');
                 assert.ok(!(await audioState(look)).some((c) => c.state === 'running'), 'no sound before a gesture');
 
                 await t.test('the title and the settings button are on screen; a tap opens the settings', async () => {
@@ -194,7 +210,7 @@ describe('the site on phones and tablets', () => {
                 });
 
                 // The popup's close button, then a fresh look at the menu.
-                const popup = await freshDump(look);
+                const popup = await dumpWith(look, [button('Close Button.png')], 'the settings popup with its pictures');
                 const close = assertReachable(findNode(popup, button('Close Button.png'), 'close button'), box,
                                               'the popup\'s close button');
                 await page.touchscreen.tap(close.x, close.y);
@@ -215,7 +231,7 @@ describe('the site on phones and tablets', () => {
                     await resting.end();
                     await new Promise((r) => setTimeout(r, 400));
                     assert.equal(lastScene(trace), 'HomeLayer', 'lifting the resting finger opened nothing');
-                    const popupAgain = await freshDump(look);
+                    const popupAgain = await dumpWith(look, [button('Close Button.png')], 'the settings popup again');
                     const closeAgain = cssBox(findNode(popupAgain, button('Close Button.png'), 'close button'), box);
                     await page.touchscreen.tap(closeAgain.x, closeAgain.y);
                 });
@@ -229,7 +245,8 @@ describe('the site on phones and tablets', () => {
                     await page.touchscreen.tap(icon.x, icon.y);
                     await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet scene');
                     await new Promise((r) => setTimeout(r, 600));  // its buttons come in
-                    const learning = await freshDump(look);
+                    const learning = await dumpWith(look, [button('sound_on.png'), button('back.png')],
+                                                    'the alphabet scene with its buttons');
                     const speaker = assertOnScreen(findNode(learning, button('sound_on.png'), 'speaker button'), box,
                                                    'the speaker button');
                     const back = assertOnScreen(findNode(learning, button('back.png'), 'back button'), box,

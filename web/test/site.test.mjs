@@ -569,24 +569,54 @@ describe('the page in a browser', () => {
         }
     });
 
-    // The player's own script reader in the page: its 16 MB limit holds before
-    // the text is read into the program.
-    test('a script over the 16 MB limit is refused before the program reads it', async () => {
-        const cases = [
-            { file: 'small.txt', text: 'wait 0.1\n', result: 0, line: 'tumbletot: script done (1 commands)' },
-            { file: 'large.txt', text: 'wait 0\n'.repeat(2_500_000), result: 2, line: 'larger than 16777216 bytes' },
-        ];
-        const own = await serve(site, Object.fromEntries(cases.map((c) => [c.file, c.text])));
+    // Two limits of one size stand before a script runs: the page's, while it
+    // fetches the file, and the player's own reader's in the program, before
+    // the text is read. A script of exactly the limit passes both and plays;
+    // one byte more is refused by the page, and, handed to the program
+    // directly, by the program's reader (blank lines: read, they would play).
+    test('a script over the 16 MiB limit is refused before the program reads it; one at the limit plays', async () => {
+        const limit = 16 * 1024 * 1024;
+        const sized = (n) => 'wait 0.1\n#' + 'x'.repeat(n - 'wait 0.1\n#\n'.length) + '\n';
+        const own = await serve(site, { 'at.txt': sized(limit), 'over.txt': sized(limit + 1) });
+        const programSaid = (lines) => lines.filter((l) => /^tumbletot: script (done|failed)/.test(l));
         try {
-            for (const c of cases) {
-                const { page, lines } = await openGame(browser, own.url + 'index.html?sw=off&script=' + c.file);
-                const result = await until(() => page.evaluate(() => window.tumbletot.scriptResult !== null &&
-                                                                      String(window.tumbletot.scriptResult)),
-                                           `${c.file}: the script's result`, 60);
-                assert.equal(result, String(c.result), c.file);
-                assert.ok(lines.some((l) => l.includes(c.line)), `${c.file}: ${lines.slice(-5).join(' | ')}`);
-                await page.close();
-            }
+            const at = await openGame(browser, own.url + 'index.html?sw=off&script=at.txt');
+            await until(() => at.page.evaluate(() => window.tumbletot.scriptResult !== null), 'at.txt: the script\'s result', 60);
+            assert.equal(await at.page.evaluate(() => window.tumbletot.scriptResult), 0, 'at.txt played');
+            assert.deepEqual(programSaid(at.lines), ['tumbletot: script done (1 commands)']);
+            await at.page.close();
+
+            const over = await openGame(browser, own.url + 'index.html?sw=off&script=over.txt');
+            await until(() => over.page.evaluate(() => window.tumbletot.started), 'over.txt: the game started', 60);
+            const seen = await over.page.evaluate(() => ({ said: window.tumbletot.messages, result: window.tumbletot.scriptResult }));
+            assert.ok(seen.said.some((m) => /over\.txt is larger than 16 MiB/.test(m)), JSON.stringify(seen.said));
+            assert.equal(seen.result, null, 'the program was given no script');
+            assert.deepEqual(programSaid(over.lines), []);
+            await over.page.close();
+
+            // The program alone, started as the page starts it, with the file in its file system.
+            const bare = await openGame(browser, own.url + 'about.html');
+            const code = await bare.page.evaluate(async (size) => {
+                await new Promise((resolve, reject) => {
+                    const tag = document.createElement('script');
+                    tag.src = 'tumbletot.js';
+                    tag.onload = resolve;
+                    tag.onerror = reject;
+                    document.head.appendChild(tag);
+                });
+                let done = null;
+                const module = await window.createTumbletot({
+                    canvas: document.createElement('canvas'),
+                    tumbletotScriptDone: (c) => { done = c; },
+                });
+                module.FS.writeFile('/script.txt', new Uint8Array(size).fill(10));
+                const exit = module.callMain(['--script', '/script.txt']);
+                return { exit, done };
+            }, limit + 1);
+            assert.deepEqual(code, { exit: 2, done: 2 });
+            assert.ok(bare.lines.some((l) => l.startsWith('tumbletot: script failed: ') && l.includes('larger than 16777216 bytes')),
+                      bare.lines.slice(-5).join(' | '));
+            await bare.page.close();
         } finally {
             await own.close();
         }
@@ -991,8 +1021,11 @@ describe('the offline copy with a small storage quota', () => {
             const first = await kept();
             assert.equal(first.active, 'activated', 'installed');
             const files = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
-            assert.ok(first.keys.length > 0, 'something kept');
-            assert.ok(first.keys.length < files.packs.filter((p) => !p.language).length, 'not everything fits');
+            // Packs against packs: the page's own files, the program and the licences are kept too.
+            const english = files.packs.filter((p) => !p.language).map((p) => p.file);
+            const packsKept = first.keys.filter((k) => english.includes(k));
+            assert.ok(packsKept.length > 0, `some pack kept: ${JSON.stringify(first.keys)}`);
+            assert.ok(packsKept.length < english.length, `not everything fits: ${packsKept.length} of ${english.length} packs`);
             own.stats.sent.length = 0;
             trace.length = 0;
             await page.reload();
