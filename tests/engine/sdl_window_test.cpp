@@ -178,6 +178,31 @@ protected:
         SDL_PushEvent(&event);
     }
 
+    // A left click (down and up) at a window pixel.
+    void pushClick(Uint32 windowId, int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            push(e);
+        }
+    }
+
+    // One finger down at a point given in fractions of the window.
+    void pushFingerDown(Uint32 windowId, float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = windowId;
+        push(e);
+    }
+
     fs::path dir_;
     tt::Ptr<tt::View> view_;
     static std::unique_ptr<VirtualDisplay> server_;
@@ -651,27 +676,8 @@ TEST_F(SdlWindowTest, AWideWindowIgnoresTouchesOnItsBandsAndTurnsASidewaysScene)
     SDL_GetWindowSize(frontend->window(), &windowW, &windowH);
     if (windowW != 1024 || windowH != 768) GTEST_SKIP() << "the window manager kept another size";
     const Uint32 windowId = SDL_GetWindowID(frontend->window());
-    auto click = [&](int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = windowId;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            push(e);
-        }
-    };
-    auto fingerDown = [&](float x, float y) {
-        SDL_Event e{};
-        e.type = SDL_FINGERDOWN;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = 7;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        e.tfinger.windowID = windowId;
-        push(e);
-    };
+    auto click = [&](int x, int y) { pushClick(windowId, x, y); };
+    auto fingerDown = [&](float x, float y) { pushFingerDown(windowId, x, y); };
     struct Step {
         const char* name;
         bool sideways;
@@ -717,27 +723,8 @@ TEST_F(SdlWindowTest, ATallWindowIgnoresTouchesOnTheBandsAboveAndBelow) {
     EXPECT_NEAR(view_->getVisibleSize().width, 576, 0.5);
     EXPECT_NEAR(view_->getVisibleSize().height, 1024, 0.5);
     const Uint32 windowId = SDL_GetWindowID(frontend->window());
-    auto click = [&](int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = windowId;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            push(e);
-        }
-    };
-    auto fingerDown = [&](float x, float y) {
-        SDL_Event e{};
-        e.type = SDL_FINGERDOWN;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = 7;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        e.tfinger.windowID = windowId;
-        push(e);
-    };
+    auto click = [&](int x, int y) { pushClick(windowId, x, y); };
+    auto fingerDown = [&](float x, float y) { pushFingerDown(windowId, x, y); };
     struct Step {
         const char* name;
         std::function<void()> events;
