@@ -5,12 +5,16 @@
 // canvas_render_device.cpp and web_audio_backend.cpp.
 //
 // What the page sees: Module.tumbletotAudio = { context, output, sounds() }:
-// the AudioContext (made at start-up, resumed by the first tap or key,
-// suspended while the page is hidden), the node every sound passes through
-// before the speakers, and how many sounds play or wait for their decoding.
+// the AudioContext (null until the first tap or key, which makes it: browsers
+// start sound only then; suspended while the page is hidden), the node every
+// sound passes through before the speakers, and how many sounds play or wait
+// for their decoding; Module.tumbletotGpuReady, a promise settled once a
+// worker has made a WebGL context and linked the shader (so the page's own
+// context, made in main(), costs the main thread little; see `warm`).
 // Nothing is asked of the page.
 mergeInto(LibraryManager.library, {
     $ttMedia__deps: ['$FS'],
+    $ttMedia__postset: 'ttMedia.warm();',
     $ttMedia: {
         gl: null, program: null, vbuf: null, ibuf: null, white: null, scale: null,
         textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null, awaitSince: null,
@@ -18,7 +22,52 @@ mergeInto(LibraryManager.library, {
         // `lacking`: drawn while a file the scene asked for was still on its way.
         frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, recent: [] },
         fonts: {}, fontCount: 0, text: null,
-        audio: null, buffers: null, sounds: {},
+        audio: null, output: null, buffers: null, sounds: {},
+        attributes: { alpha: false, antialias: false, depth: false, stencil: false,
+                      premultipliedAlpha: false, preserveDrawingBuffer: false },
+        vertexSource: 'attribute vec2 p;attribute vec2 t;attribute vec4 c;uniform vec2 s;varying vec2 vt;varying vec4 vc;' +
+            'void main(){vt=t;vc=c;gl_Position=vec4(p.x*s.x-1.0,1.0-p.y*s.y,0.0,1.0);}',
+        fragmentSource: 'precision mediump float;uniform sampler2D u;varying vec2 vt;varying vec4 vc;' +
+            'void main(){gl_FragColor=texture2D(u,vt)*vc;}',
+
+        // The browser's first WebGL context starts its GPU side (hundreds of ms
+        // in software GL), and a context made on the page blocks the main thread
+        // meanwhile. Made first in a worker (OffscreenCanvas), with the same
+        // shader linked, that start-up happens off the main thread while the
+        // program downloads; the page's own context then comes from a warm GPU
+        // side and a warm program cache. Settles true or false, within 3 s.
+        warm: function () {
+            ttMedia.gpuReady = new Promise((resolve) => {
+                if (typeof Worker === 'undefined' || typeof OffscreenCanvas === 'undefined') { resolve(false); return; }
+                let worker = null, timer = 0;
+                const done = (ok) => {
+                    clearTimeout(timer);
+                    if (worker) worker.terminate();
+                    worker = null;
+                    resolve(ok);
+                };
+                try {
+                    const code = 'onmessage=function(e){var d=e.data,ok=false;try{' +
+                        'var gl=new OffscreenCanvas(1,1).getContext("webgl",d.attributes);if(gl){' +
+                        'var p=gl.createProgram();[[gl.VERTEX_SHADER,d.vertex],[gl.FRAGMENT_SHADER,d.fragment]].forEach(function(x){' +
+                        'var s=gl.createShader(x[0]);gl.shaderSource(s,x[1]);gl.compileShader(s);gl.attachShader(p,s);});' +
+                        '["p","t","c"].forEach(function(n,i){gl.bindAttribLocation(p,i,n);});gl.linkProgram(p);' +
+                        'ok=!!gl.getProgramParameter(p,gl.LINK_STATUS);var lose=gl.getExtension("WEBGL_lose_context");' +
+                        'if(lose)lose.loseContext();}}catch(x){}postMessage(ok);};';
+                    const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+                    worker = new Worker(url);
+                    URL.revokeObjectURL(url);
+                    worker.onmessage = (e) => done(!!e.data);
+                    worker.onerror = () => done(false);
+                    timer = setTimeout(() => done(false), 3000);
+                    worker.postMessage({ attributes: ttMedia.attributes, vertex: ttMedia.vertexSource,
+                                         fragment: ttMedia.fragmentSource });
+                } catch (e) {
+                    done(false);  // no workers from a blob here: the page's context starts it all
+                }
+            });
+            Module.tumbletotGpuReady = ttMedia.gpuReady;
+        },
 
         // Reads a file of the content from the program's file system, or null.
         file: function (path) {
@@ -107,8 +156,7 @@ mergeInto(LibraryManager.library, {
     tt_media_gl_open: function () {
         const canvas = Module.canvas;
         if (!canvas) return 0;
-        const gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false, stencil: false,
-                                                premultipliedAlpha: false, preserveDrawingBuffer: false });
+        const gl = canvas.getContext('webgl', ttMedia.attributes);
         if (!gl) return 0;
         const shader = (type, source) => {
             const s = gl.createShader(type);
@@ -117,12 +165,8 @@ mergeInto(LibraryManager.library, {
             return s;
         };
         const program = gl.createProgram();
-        gl.attachShader(program, shader(gl.VERTEX_SHADER,
-            'attribute vec2 p;attribute vec2 t;attribute vec4 c;uniform vec2 s;varying vec2 vt;varying vec4 vc;' +
-            'void main(){vt=t;vc=c;gl_Position=vec4(p.x*s.x-1.0,1.0-p.y*s.y,0.0,1.0);}'));
-        gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
-            'precision mediump float;uniform sampler2D u;varying vec2 vt;varying vec4 vc;' +
-            'void main(){gl_FragColor=texture2D(u,vt)*vc;}'));
+        gl.attachShader(program, shader(gl.VERTEX_SHADER, ttMedia.vertexSource));
+        gl.attachShader(program, shader(gl.FRAGMENT_SHADER, ttMedia.fragmentSource));
         gl.bindAttribLocation(program, 0, 'p');
         gl.bindAttribLocation(program, 1, 't');
         gl.bindAttribLocation(program, 2, 'c');
@@ -427,34 +471,67 @@ mergeInto(LibraryManager.library, {
 
     $ttAudio__deps: ['$ttMedia'],
     $ttAudio: {
-        context: function () {
-            if (ttMedia.audio) return ttMedia.audio;
+        Context: null,
+        // Listens for the first tap or key; the context is made then, not at
+        // start-up: making one holds the main thread for tens of ms, and
+        // browsers start sound only from a tap or a key anyway. Sounds asked
+        // for before wait, as they would in a suspended context, and start
+        // then from their beginning.
+        open: function () {
+            if (ttAudio.Context) return true;
             const Context = window.AudioContext || window.webkitAudioContext;
-            if (!Context) return null;
-            const audio = new Context();
-            ttMedia.audio = audio;
+            if (!Context) return false;
+            ttAudio.Context = Context;
             ttMedia.buffers = new Map();  // made here: the library's literals hold plain values only
-            ttMedia.output = audio.createGain();
-            ttMedia.output.connect(audio.destination);
-            Module.tumbletotAudio = { context: audio, output: ttMedia.output,
-                                      sounds: function () { return Object.keys(ttMedia.sounds).length; } };
-            // Browsers start sound only from a tap or a key.
-            const resume = () => { if (audio.state === 'suspended' && !document.hidden) audio.resume(); };
+            Module.tumbletotAudio = {
+                get context() { return ttMedia.audio; },
+                get output() { return ttMedia.output; },
+                sounds: function () { return Object.keys(ttMedia.sounds).length; },
+            };
+            const gesture = () => {
+                const audio = ttAudio.context() || ttAudio.make();
+                if (audio && audio.state === 'suspended' && !document.hidden) audio.resume();
+            };
             for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown'])
-                document.addEventListener(type, resume, true);
+                document.addEventListener(type, gesture, true);
             // A hidden page is silent, as a phone silences an app in the background.
             document.addEventListener('visibilitychange', () => {
+                const audio = ttAudio.context();
+                if (!audio) return;
                 if (document.hidden) audio.suspend();
                 else audio.resume();
             });
+            return true;
+        },
+        context: function () { return ttMedia.audio; },
+        make: function () {
+            let audio;
+            try { audio = new ttAudio.Context(); } catch (e) { return null; }
+            ttMedia.audio = audio;
+            ttMedia.output = audio.createGain();
+            ttMedia.output.connect(audio.destination);
+            for (const sound of Object.values(ttMedia.sounds)) ttAudio.load(sound);
             return audio;
+        },
+        // Its gain node and its decoding; it starts once decoded unless paused.
+        load: function (sound) {
+            const audio = ttMedia.audio;
+            sound.gain = audio.createGain();
+            sound.gain.gain.value = sound.volume;
+            sound.gain.connect(ttMedia.output);
+            ttAudio.buffer(sound.path).then((buffer) => {
+                if (ttMedia.sounds[sound.id] !== sound) return;  // stopped meanwhile
+                if (!buffer) { delete ttMedia.sounds[sound.id]; sound.gain.disconnect(); return; }
+                sound.buffer = buffer;
+                if (!sound.paused) ttAudio.start(sound, 0);
+            });
         },
         // One decoding per file; the promise gives the AudioBuffer or null. The
         // kKept most recently played stay decoded (as the mixer's cache does);
         // an older one is dropped unless it is playing.
         buffer: function (path) {
             const kKept = 64;
-            const audio = ttAudio.context();
+            const audio = ttMedia.audio;
             const kept = ttMedia.buffers;
             if (kept.has(path)) {
                 const promise = kept.get(path);
@@ -499,27 +576,19 @@ mergeInto(LibraryManager.library, {
     },
 
     tt_media_audio_open__deps: ['$ttAudio'],
-    tt_media_audio_open: function () { return ttAudio.context() ? 1 : 0; },
+    tt_media_audio_open: function () { return ttAudio.open() ? 1 : 0; },
 
     // Starts the sound once decoded (now if it was before); 0 when there is no such file.
     tt_media_audio_play__deps: ['$ttAudio', 'tt_media_audio_stop'],
     tt_media_audio_play: function (id, pathPtr, loop, volume) {
         const path = UTF8ToString(pathPtr);
-        const audio = ttAudio.context();
-        if (!audio) return 1;
+        if (!ttAudio.Context) return 1;
         if (!ttMedia.buffers.has(path) && !FS.analyzePath(path).exists) return 0;
         _tt_media_audio_stop(id);
-        const gain = audio.createGain();
-        gain.gain.value = Math.min(1, Math.max(0, volume));
-        gain.connect(ttMedia.output);
-        const sound = { id, path, loop: !!loop, gain, source: null, buffer: null, paused: false, offset: 0 };
+        const sound = { id, path, loop: !!loop, volume: Math.min(1, Math.max(0, volume)), gain: null, source: null,
+                        buffer: null, paused: false, offset: 0 };
         ttMedia.sounds[id] = sound;
-        ttAudio.buffer(path).then((buffer) => {
-            if (ttMedia.sounds[id] !== sound) return;  // stopped meanwhile
-            if (!buffer) { delete ttMedia.sounds[id]; return; }
-            sound.buffer = buffer;
-            if (!sound.paused) ttAudio.start(sound, 0);
-        });
+        if (ttMedia.audio) ttAudio.load(sound);  // else once the first tap has made the context
         return 1;
     },
 
@@ -529,7 +598,7 @@ mergeInto(LibraryManager.library, {
         if (!sound) return;
         delete ttMedia.sounds[id];
         ttAudio.halt(sound);
-        sound.gain.disconnect();
+        if (sound.gain) sound.gain.disconnect();
     },
 
     tt_media_audio_stop_all__deps: ['$ttAudio', 'tt_media_audio_stop'],
@@ -542,11 +611,10 @@ mergeInto(LibraryManager.library, {
     tt_media_audio_pause_all__deps: ['$ttAudio'],
     tt_media_audio_pause_all: function () {
         const audio = ttMedia.audio;
-        if (!audio) return;
         for (const sound of Object.values(ttMedia.sounds)) {
             if (sound.paused) continue;
             sound.paused = true;
-            if (sound.source && sound.buffer) {
+            if (audio && sound.source && sound.buffer) {
                 const played = audio.currentTime - sound.started;
                 sound.offset = sound.loop ? played % sound.buffer.duration : Math.min(played, sound.buffer.duration);
                 ttAudio.halt(sound);

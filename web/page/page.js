@@ -496,15 +496,22 @@
     }
     const currentGate = () => (stored(GATE_KEY) !== null || !gateMemory ? gateState() : gateMemory);
     state.gateLockedFor = () => Math.max(0, currentGate().until - Date.now());
-    // Other numbering systems' digits read as 0-9 (a parent may type ४२).
-    const digits = new Map();
-    for (const system of ['arab', 'arabext', 'beng', 'deva', 'fullwide', 'hanidec']) {
-        try {
-            const format = new Intl.NumberFormat('en-u-nu-' + system, { useGrouping: false });
-            for (let d = 0; d <= 9; d++) digits.set(format.format(d), String(d));
-        } catch (_) { /* not known to this browser */ }
+    // Other numbering systems' digits read as 0-9 (a parent may type ४२). The
+    // table is made at the first answer: its formatters cost the page's start
+    // some 15 ms.
+    let digits = null;
+    function westernDigits(s) {
+        if (!digits) {
+            digits = new Map();
+            for (const system of ['arab', 'arabext', 'beng', 'deva', 'fullwide', 'hanidec']) {
+                try {
+                    const format = new Intl.NumberFormat('en-u-nu-' + system, { useGrouping: false });
+                    for (let d = 0; d <= 9; d++) digits.set(format.format(d), String(d));
+                } catch (_) { /* not known to this browser */ }
+            }
+        }
+        return Array.from(s, (c) => digits.get(c) ?? c).join('');
     }
-    const westernDigits = (s) => Array.from(s, (c) => digits.get(c) ?? c).join('');
     function newSum() {
         const a = 11 + Math.floor(Math.random() * 29), b = 6 + Math.floor(Math.random() * 14);
         expected = a + b;
@@ -671,15 +678,17 @@
         await program;
         progressDone += manifest.program[0][1];
         showProgress();
-        const compiled = await wasm;
-        const module = await window.createTumbletot({
+        // Made as soon as its JavaScript is in, so that what it prepares off the
+        // main thread (its GPU side) is under way while the wasm still downloads.
+        const made = window.createTumbletot({
             canvas,
             instantiateWasm: (imports, received) => {
-                WebAssembly.instantiate(compiled, imports).then((instance) => received(instance, compiled))
+                wasm.then((compiled) => WebAssembly.instantiate(compiled, imports)
+                    .then((instance) => received(instance, compiled))
                     .catch((error) => {
                         console.error('tumbletot:', error);
                         note.textContent = text('page.failed') + ' ' + error.message;
-                    });
+                    }), () => { /* said below, where the download is awaited */ });
                 return {};  // the exports come through `received`
             },
             print: (line) => console.log(line),
@@ -707,6 +716,9 @@
             tumbletotStarted: () => { state.started = true; },
             tumbletotRefused: (message) => { state.refused = message; },
         });
+        made.catch(() => {});  // awaited below, once the wasm is in
+        await wasm;
+        const module = await made;
         state.module = module;
         await loadSettings(module, scriptBytes === null);
 
@@ -756,6 +768,10 @@
 
         if (language) args.push('--language', language);
         note.textContent = text('loading');
+        // The program's start makes its WebGL context: once the GPU side is warm
+        // that is a short task (the wait is bounded in media.js). It runs as a
+        // task of its own, not after the unpacking above in the same one.
+        await Promise.all([module.tumbletotGpuReady, new Promise((resolve) => setTimeout(resolve, 0))]);
         holdHistory();
         // Values are cut to what the game reads: a longer one would not fit its stack.
         module.callMain(args.map((a) => a.slice(0, 512)));

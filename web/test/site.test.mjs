@@ -216,7 +216,20 @@ describe('the page in a browser', () => {
         const game = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
         const { page, trace } = game;
         assert.deepEqual(scenes(trace).slice(0, 2), ['SplashScene', 'HomeLayer']);
-        assert.ok(await page.evaluate(() => document.getElementById('loading').hidden), 'the loading indicator went');
+        // Gone from sight and from assistive technology, yet still laid out, so
+        // the load keeps its largest contentful paint (the loading title).
+        const loading = await page.evaluate(() => {
+            const element = document.getElementById('loading');
+            return { hidden: element.hidden, visible: element.checkVisibility({ visibilityProperty: true }),
+                     laidOut: element.querySelector('.title').getClientRects().length > 0 };
+        });
+        assert.deepEqual(loading, { hidden: true, visible: false, laidOut: true }, 'the loading indicator went');
+        const largest = await page.evaluate(() => new Promise((resolve) => {
+            new PerformanceObserver((list) => resolve(list.getEntries().map((e) => e.element?.className)))
+                .observe({ type: 'largest-contentful-paint', buffered: true });
+            setTimeout(() => resolve([]), 2000);
+        }));
+        assert.ok(largest.includes('title'), `largest contentful paints: ${JSON.stringify(largest)}`);
         await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
         await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet scene');
         await until(() => sounds(trace).includes('a.mp3'), 'the first letter spoken');
@@ -228,8 +241,19 @@ describe('the page in a browser', () => {
         await page.close();
     });
 
-    test('sounds are heard through Web Audio, and none is rendered while the page is hidden', async () => {
+    test('no audio context before the first tap, sounds heard through Web Audio after it, none while hidden', async () => {
         const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        // The menu's music is asked for at once; the context waits for the tap
+        // (a page script does not dispatch the events that make it).
+        await until(() => sounds(trace).length > 0, 'the menu\'s music asked for');
+        const before = await page.evaluate(() => ({ made: window.tumbletot.audioContexts.length,
+                                                    context: window.tumbletot.module.tumbletotAudio.context,
+                                                    waiting: window.tumbletot.module.tumbletotAudio.sounds() }));
+        assert.deepEqual({ ...before, waiting: before.waiting > 0 }, { made: 0, context: null, waiting: true },
+                         'before the first tap: no context, the music waiting for it');
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+        await until(() => page.evaluate(() => window.tumbletot.audioContexts.length === 1 &&
+                                               window.tumbletot.module.tumbletotAudio.context !== null), 'one audio context');
         // What reaches the speakers, watched through an analyser on the sounds' common output.
         await page.evaluate(() => {
             const { context, output } = window.tumbletot.module.tumbletotAudio;
@@ -243,7 +267,6 @@ describe('the page in a browser', () => {
             };
         });
         const heard = () => page.evaluate(() => window.loudness() > 0.01);
-        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
         await until(() => sounds(trace).includes('a.mp3'), 'the first letter spoken');
         await until(heard, 'the letter (or the music) heard', 10);
         assert.equal(await page.evaluate(() => window.tumbletot.module.tumbletotAudio.context.state), 'running');
