@@ -6,7 +6,8 @@
 //
 // The page has put the first content files under /content and mounted the
 // browser's storage on /data before main runs; later files arrive while the
-// game plays (tt_web_files_added).
+// game plays (tt_web_files_added). main makes the canvas's context; the game
+// launches in the next task and then says so (Module.tumbletotStarted).
 #include <emscripten.h>
 #include <emscripten/console.h>
 #include <stdlib.h>
@@ -33,6 +34,8 @@ namespace {
 struct Page {
     std::unique_ptr<tt_web::WebFrontend> frontend;
     std::unique_ptr<player::Session> session;
+    player::Options options;                  // until the launch
+    std::vector<player::Command> commands;    // the script's, until the launch
     bool scriptReported = false;
     bool endReported = false;
     std::string settingsStamp;
@@ -91,6 +94,45 @@ void frame() {
         emscripten_cancel_main_loop();
         EM_ASM({ if (Module.tumbletotEnded) Module.tumbletotEnded(); });
     }
+}
+
+// The game's launch (its first scene) and the frame loop, in a task after
+// main's: the canvas's context and the first scene are then two shorter
+// tasks of the page's main thread rather than one long one.
+void launch(void*) {
+    player::Options& options = page->options;
+    std::string error;
+    page->session = std::make_unique<player::Session>(*page->frontend, options);
+    page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
+        services::hostContract(), consoleLine, [](const std::string& method) {
+            EM_ASM({ if (Module.tumbletotOpenLink) Module.tumbletotOpenLink(UTF8ToString($0)); },
+                   method.c_str());
+        }));
+    ::mkdir("/out", 0755);
+    if (::chdir("/out") != 0) consoleLine("tumbletot: no folder for script files");
+    // A file the game asks for that has not arrived yet is fetched next.
+    // The page answers whether it is on its way (else it is not in the site at all).
+    tt::FileUtils::instance().setMissingListener([](const std::string& name) {
+        static std::set<std::string> told;
+        if (!told.insert(name).second) return;
+        const int coming = EM_ASM_INT({
+            return Module.tumbletotMissing && Module.tumbletotMissing(UTF8ToString($0)) ? 1 : 0;
+        }, name.c_str());
+        if (!coming) return;
+        awaited.insert(name);
+        tt_media_await_files(1);
+    });
+    if (!page->session->launch(error)) {
+        consoleLine("tumbletot: " + error);
+        return;
+    }
+    page->settingsStamp = settingsStamp();
+    // After its script the game plays on: the page stays a game.
+    if (!options.scriptPath.empty())
+        page->session->play(std::move(page->commands), player::Session::AfterScript::PlayOn);
+    EM_ASM({ if (Module.tumbletotStarted) Module.tumbletotStarted(); });
+    // 0 frames per second: the browser's animation frames.
+    emscripten_set_main_loop(frame, 0, 0);
 }
 
 }  // namespace
@@ -186,36 +228,8 @@ int main(int argc, char** argv) {
     // The page has chosen (tt_web_choose_language); no code is English, not the
     // locale the runtime makes up from the browser.
     if (options.language.empty()) options.language = "C";
-    page->session = std::make_unique<player::Session>(*page->frontend, options);
-    page->session->useHostBridge(std::make_unique<tt_web::WebHost>(
-        services::hostContract(), consoleLine, [](const std::string& method) {
-            EM_ASM({ if (Module.tumbletotOpenLink) Module.tumbletotOpenLink(UTF8ToString($0)); },
-                   method.c_str());
-        }));
-    ::mkdir("/out", 0755);
-    if (::chdir("/out") != 0) consoleLine("tumbletot: no folder for script files");
-    // A file the game asks for that has not arrived yet is fetched next.
-    // The page answers whether it is on its way (else it is not in the site at all).
-    tt::FileUtils::instance().setMissingListener([](const std::string& name) {
-        static std::set<std::string> told;
-        if (!told.insert(name).second) return;
-        const int coming = EM_ASM_INT({
-            return Module.tumbletotMissing && Module.tumbletotMissing(UTF8ToString($0)) ? 1 : 0;
-        }, name.c_str());
-        if (!coming) return;
-        awaited.insert(name);
-        tt_media_await_files(1);
-    });
-    if (!page->session->launch(error)) {
-        consoleLine("tumbletot: " + error);
-        return 1;
-    }
-    page->settingsStamp = settingsStamp();
-    // After its script the game plays on: the page stays a game.
-    if (!options.scriptPath.empty())
-        page->session->play(std::move(commands), player::Session::AfterScript::PlayOn);
-    EM_ASM({ if (Module.tumbletotStarted) Module.tumbletotStarted(); });
-    // 0 frames per second: the browser's animation frames.
-    emscripten_set_main_loop(frame, 0, 0);
+    page->options = std::move(options);
+    page->commands = std::move(commands);
+    emscripten_async_call(launch, nullptr, 0);
     return 0;
 }

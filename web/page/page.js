@@ -627,6 +627,21 @@
     };
 
     // --- Start.
+    // Settles once the browser has timed the page's first contentful paint
+    // (the loading screen), or after a second.
+    const loadingShown = new Promise((resolve) => {
+        setTimeout(resolve, 1000);
+        try {
+            new PerformanceObserver((list, observer) => {
+                if (!list.getEntriesByName('first-contentful-paint').length) return;
+                observer.disconnect();
+                resolve();
+            }).observe({ type: 'paint', buffered: true });
+        } catch (_) {
+            resolve();  // no paint timing in this browser
+        }
+    });
+
     async function start() {
         // Everything the first frame needs at once, not one after another: on a
         // slow line each wait is a round trip. The program and the first pack
@@ -713,7 +728,15 @@
                 }
             },
             tumbletotMissing: ask,
-            tumbletotStarted: () => { state.started = true; },
+            // The game launches in a task after callMain's; its first frame
+            // is drawn at the next animation frame.
+            tumbletotStarted: () => {
+                state.started = true;
+                requestAnimationFrame(() => requestAnimationFrame(() => {
+                    loading.hidden = true;
+                    state.firstFrame = true;
+                }));
+            },
             tumbletotRefused: (message) => { state.refused = message; },
         });
         made.catch(() => {});  // awaited below, once the wasm is in
@@ -744,7 +767,9 @@
         }
         state.filesTotal = [first, screens, ...ours].reduce((n, p) => n + p.files.length, 0);
         // The home menu's files right behind the first screen's, while the splash shows.
-        screens.early = fetchPack(screens);
+        // Not before the loading screen is on screen: what the first paint
+        // waits for is what is asked for before it.
+        screens.early = loadingShown.then(() => fetchPack(screens));
         screens.early.catch(() => {});
         for (const pack of overlay.filter((p) => p.beforeStart)) {
             try {
@@ -777,10 +802,6 @@
         module.callMain(args.map((a) => a.slice(0, 512)));
         if (state.refused) throw new Error(state.refused);
         pageWords.then((all) => speak(language, all));
-        requestAnimationFrame(() => requestAnimationFrame(() => {
-            if (state.started) loading.hidden = true;
-            state.firstFrame = state.started;
-        }));
         // The home menu's pack alone on the line (the splash shows meanwhile),
         // then the rest while the game plays; each arrival is looked for again.
         try {
