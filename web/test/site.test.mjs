@@ -907,10 +907,12 @@ describe('the page\'s own checks and words', () => {
             const saved = page.evaluate(() => new Promise((r) => window.addEventListener('tumbletot-settings-saved', r, { once: true })));
             await page.touchscreen.tap(layout.effects.x, layout.effects.y);  // back on: saved this time
             await Promise.race([saved, sleep(15000).then(() => { throw new Error('not saved'); })]);
+            // Listened for before the tap: the save may end before the file is seen here.
+            const savedAgain = page.evaluate(() => new Promise((r) => window.addEventListener('tumbletot-settings-saved', r, { once: true })));
             await page.touchscreen.tap(layout.effects.x, layout.effects.y);  // off again
             await until(() => page.evaluate(() => new TextDecoder().decode(window.tumbletot.module.FS.readFile('/data/settings.txt')))
                 .then((t) => /effect_sound_key false/.test(t)), 'the file written');
-            await page.evaluate(() => new Promise((r) => window.addEventListener('tumbletot-settings-saved', r, { once: true })));
+            await Promise.race([savedAgain, sleep(15000).then(() => { throw new Error('not saved again'); })]);
             assert.equal(await page.evaluate(() => window.tumbletot.syncFaults), 1, 'said once');
             await page.reload();
             trace.length = 0;
