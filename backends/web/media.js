@@ -10,8 +10,9 @@
 // sound passes through before the speakers, and how many sounds play or wait
 // for their decoding; Module.tumbletotGpuReady, a promise settled once a
 // worker has made a WebGL context and linked the shader (so the page's own
-// context, made in main(), costs the main thread little; see `warm`).
-// Nothing is asked of the page.
+// context, made in main(), costs the main thread little; see `warm`), and
+// takes Module.tumbletotWarmAfter, an optional promise the worker waits for.
+// Nothing else is asked of the page.
 mergeInto(LibraryManager.library, {
     $ttMedia__deps: ['$FS'],
     $ttMedia__postset: 'ttMedia.warm();',
@@ -36,8 +37,10 @@ mergeInto(LibraryManager.library, {
         // shader linked, that start-up happens off the main thread while the
         // program downloads; the page's own context then comes from a warm GPU
         // side and a warm program cache. Settles true or false, within 3 s.
+        // The page may give `Module.tumbletotWarmAfter`, a promise to begin after
+        // (its first paint: what starts before that, the paint waits for).
         warm: function () {
-            ttMedia.gpuReady = new Promise((resolve) => {
+            ttMedia.gpuReady = Promise.resolve(Module.tumbletotWarmAfter).then(() => new Promise((resolve) => {
                 if (typeof Worker === 'undefined' || typeof OffscreenCanvas === 'undefined') { resolve(false); return; }
                 let worker = null, timer = 0;
                 const done = (ok) => {
@@ -65,7 +68,7 @@ mergeInto(LibraryManager.library, {
                 } catch (e) {
                     done(false);  // no workers from a blob here: the page's context starts it all
                 }
-            });
+            }), () => false);
             Module.tumbletotGpuReady = ttMedia.gpuReady;
         },
 

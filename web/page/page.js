@@ -697,6 +697,7 @@
         // main thread (its GPU side) is under way while the wasm still downloads.
         const made = window.createTumbletot({
             canvas,
+            tumbletotWarmAfter: loadingShown,
             instantiateWasm: (imports, received) => {
                 wasm.then((compiled) => WebAssembly.instantiate(compiled, imports)
                     .then((instance) => received(instance, compiled))
