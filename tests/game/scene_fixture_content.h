@@ -34,6 +34,8 @@ inline tt::Color3B item(int n) {
     const uint8_t shade = static_cast<uint8_t>(40 + (n * 37) % 200);
     return tt::Color3B(shade, static_cast<uint8_t>(255 - shade), 120);
 }
+// Info picture of item n.
+inline tt::Color3B info(int n) { return tt::Color3B(250, 250, item(n).r); }
 inline tt::Color3B icon(int tag) {
     const uint8_t shade = static_cast<uint8_t>(60 + tag * 8);
     return tt::Color3B(shade, 80, static_cast<uint8_t>(255 - shade));
@@ -139,7 +141,6 @@ inline void SceneFixture::writeThemeContent(int themeNumber, tt::Size bigPicture
     const catalogue::Theme& theme = catalogue::theme(themeNumber);
     for (int n = 1; n <= theme.itemCount(); ++n) {
         const tt::Color4B colour = fixture_colour::opaque(fixture_colour::item(n));
-        const uint8_t shade = colour.r;
         if (theme.bigPicture.exists())
             writeImage(inFolder(theme.imageFolder, theme.bigPictureOf(n)),
                        static_cast<int>(bigPicture.width), static_cast<int>(bigPicture.height), colour);
@@ -148,7 +149,7 @@ inline void SceneFixture::writeThemeContent(int themeNumber, tt::Size bigPicture
                        static_cast<int>(thumbnail.width), static_cast<int>(thumbnail.height), colour);
         if (theme.infoPicture.exists())
             writeImage(inFolder(theme.imageFolder, theme.infoPictureOf(n)), 700, infoHeight,
-                       tt::Color4B(250, 250, shade, 255));
+                       fixture_colour::opaque(fixture_colour::info(n)));
         touchContent(inFolder(theme.soundFolder, theme.soundOf(n)));
         if (theme.autoplaySoundOf(n) != theme.soundOf(n))
             touchContent(inFolder(theme.soundFolder, theme.autoplaySoundOf(n)));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/item_colour.h"
 #include "scene_fixture_content.h"
 #include "support/picture_file.h"
 #include "test_paths.h"
@@ -130,7 +131,8 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
         SCOPED_TRACE("strip");
         const Picture p = picture("strip.png");
         const float stripY = 0.08f * 1024;
-        EXPECT_TRUE(near(p.at(20, stripY + 10), over(tt::Color3B(254, 245, 180), 250, kBackground)));
+        const auto& strip = catalogue::theme(1).stripColour;
+        EXPECT_TRUE(near(p.at(20, stripY + 10), over(tt::Color3B(strip[0], strip[1], strip[2]), strip[3], kBackground)));
         EXPECT_TRUE(near(p.at(132, stripY + 135), fixture_colour::item(1))) << "thumbnail a";
         EXPECT_TRUE(near(p.at(150, stripY + 35), fixture_colour::item(19))) << "thumbnail s";
         EXPECT_TRUE(near(p.at(570, stripY + 35), fixture_colour::item(26))) << "thumbnail z";
@@ -142,24 +144,25 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
     {
         SCOPED_TRACE("colour");
         const Picture p = picture("colour.png");
-        EXPECT_TRUE(near(p.at(384, 500), tt::Color3B(225, 225, 0))) << "the yellow patch";
+        const tt::Color3B yellow = catalogue::colourOf(2);  // the script shows the second colour
+        EXPECT_TRUE(near(p.at(384, 500), yellow)) << "the patch";
         EXPECT_TRUE(near(p.at(384, 780), kBackground)) << "the top 100 units of the button stay empty";
         const float stripY = 0.08f * 1024;
-        EXPECT_TRUE(near(p.at(202, stripY + 175), tt::Color3B(225, 0, 0))) << "red thumbnail";
-        EXPECT_TRUE(near(p.at(427, stripY + 45), tt::Color3B(128, 0, 128))) << "purple thumbnail";
-        EXPECT_TRUE(near(p.at(502, stripY + 45), tt::Color3B(192, 192, 192))) << "silver thumbnail";
+        EXPECT_TRUE(near(p.at(202, stripY + 175), catalogue::colourOf(1))) << "first thumbnail";
+        EXPECT_TRUE(near(p.at(427, stripY + 45), catalogue::colourOf(15))) << "last but one thumbnail";
+        EXPECT_TRUE(near(p.at(502, stripY + 45), catalogue::colourOf(16))) << "last thumbnail";
         EXPECT_TRUE(near(p.at(153.6f, 563.2f), kNav)) << "previous at 0.55 H";
         if (hasFont) {
-            EXPECT_TRUE(p.anyNear(250, 800, 520, 860, tt::Color3B(225, 225, 0))) << "the label in yellow";
+            EXPECT_TRUE(p.anyNear(250, 800, 520, 860, yellow)) << "the label in the colour";
         }
     }
     {
         SCOPED_TRACE("info");
         const Picture p = picture("info.png");
-        EXPECT_TRUE(near(p.at(384, 200), tt::Color3B(250, 250, 77))) << "circle's info picture in the band";
+        EXPECT_TRUE(near(p.at(384, 200), fixture_colour::info(1))) << "the first shape's info picture in the band";
         EXPECT_TRUE(near(p.at(10, 200), tt::Color3B(253, 245, 182))) << "the band beside it";
         EXPECT_TRUE(near(p.at(384, 593), fixture_colour::item(1))) << "the big picture";
-        EXPECT_TRUE(near(p.at(153.6f, 614.4f), tt::Color3B(110, 110, 110))) << "previous disabled";
+        EXPECT_TRUE(near(p.at(153.6f, 614.4f), fixture_colour::kOff)) << "previous disabled";
     }
     {
         SCOPED_TRACE("autoplay");
@@ -172,11 +175,12 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
     {
         SCOPED_TRACE("autoplay colours");
         const Picture p = picture("autoplay_colours.png");
-        EXPECT_TRUE(near(p.at(384, 512), tt::Color3B(225, 225, 0))) << "the swatch";
-        EXPECT_TRUE(near(p.at(384, 800), tt::Color3B(225, 225, 0))) << "turned: 600 high";
+        const tt::Color3B yellow = catalogue::colourOf(2);
+        EXPECT_TRUE(near(p.at(384, 512), yellow)) << "the swatch";
+        EXPECT_TRUE(near(p.at(384, 800), yellow)) << "turned: 600 high";
         EXPECT_TRUE(near(p.at(190, 512), kBackground)) << "and 360 wide";
         if (hasFont) {
-            EXPECT_TRUE(p.anyNear(110, 420, 200, 600, tt::Color3B(225, 225, 0)))
+            EXPECT_TRUE(p.anyNear(110, 420, 200, 600, yellow))
                 << "the colour's name is drawn above the background";
         }
     }
