@@ -10,6 +10,7 @@
 #include "autoplay/game_autoplay1.h"
 #include "catalogue/item_colour.h"
 #include "scene_fixture_content.h"
+#include "screen_names.h"
 #include "services/language.h"
 
 namespace scene_test {
@@ -123,39 +124,25 @@ INSTANTIATE_TEST_SUITE_P(Themes, AutoplayTheme, ::testing::Range(1, 13),
                              return "theme" + std::to_string(info.param);
                          });
 
-// The screen names are the trace's own texts, misspellings included, so they
-// are written out here rather than read from the catalogue.
-struct ScreenCase {
-    int theme;
-    const char* screenName;
-};
-
-class AutoplayScreen : public AutoplayTest, public ::testing::WithParamInterface<ScreenCase> {};
+class AutoplayScreen : public AutoplayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AutoplayScreen, HidesTheBannerReportsItsScreenAndGoesBackToItsLearningScene) {
-    open(GetParam().theme);
-    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{GetParam().screenName});
+    open(GetParam());
+    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{screen_names::kThemes[GetParam() - 1].autoplay});
     EXPECT_EQ(hostCount("hideAdBanner"), 1);
     EXPECT_EQ(hostCount("showAdBanner"), 0);
     host.clear();
     back();
     frames(1);
-    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(GetParam().theme));
+    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(GetParam()));
     ASSERT_EQ(hostCount("showInterstitialAd"), 1);
     EXPECT_EQ(lastInterstitialArgument(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, AutoplayScreen,
-    ::testing::Values(ScreenCase{1, "auto alphabet screen"}, ScreenCase{2, "auto number screen"},
-                      ScreenCase{3, "auto color screen"}, ScreenCase{4, "auto animal screen"},
-                      ScreenCase{5, "auto vechical screen"}, ScreenCase{6, "auto shape screen"},
-                      ScreenCase{7, "auto fruit screen"}, ScreenCase{8, "auto bodypart screen"},
-                      ScreenCase{9, "auto month screen"}, ScreenCase{10, "auto day screen"},
-                      ScreenCase{11, "vegetable screen"}, ScreenCase{12, "flower screen"}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) {
-        return "theme" + std::to_string(info.param.theme);
-    });
+INSTANTIATE_TEST_SUITE_P(Themes, AutoplayScreen, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "theme" + std::to_string(info.param);
+                         });
 
 TEST_F(AutoplayTest, TheBackButtonLeadsToTheLearningSceneWithArgumentTwo) {
     open(4);
@@ -212,7 +199,7 @@ TEST_F(AutoplayTest, TheColoursShowNameAndSwatchAboveTheBackground) {
     const auto& children = show->getChildren();
     for (size_t i = 0; i < children.size(); ++i) {
         auto* sprite = dynamic_cast<tt::Sprite*>(children[i].get());
-        if (sprite && sprite->getFileName() == "BG.png") backgroundAt = static_cast<int>(i);
+        if (sprite && sprite->getFileName() == ui::kBackground) backgroundAt = static_cast<int>(i);
         if (children[i].get() == show->colorLabel.get()) labelAt = static_cast<int>(i);
     }
     ASSERT_GE(backgroundAt, 0);

@@ -11,6 +11,7 @@
 #include "catalogue/thumbnail_layout.h"
 #include "learn/learning_scenes.h"
 #include "scene_fixture_content.h"
+#include "screen_names.h"
 #include "services/language.h"
 
 namespace scene_test {
@@ -43,25 +44,17 @@ protected:
     learn::LearningScene* scene = nullptr;
 };
 
-// The screen names are the trace's own texts, misspellings included, so they
-// are written out here rather than read from the catalogue.
-struct EntryCase {
-    int theme;
-    const char* screenName;
-};
-
-class LearnEntry : public LearnTest, public ::testing::WithParamInterface<EntryCase> {
+class LearnEntry : public LearnTest, public ::testing::WithParamInterface<int> {
 protected:
-    const catalogue::Theme& theme() const { return catalogue::theme(GetParam().theme); }
+    const catalogue::Theme& theme() const { return catalogue::theme(GetParam()); }
     std::vector<int> order() const { return theme().presentationOrder(language::firstWeekday()); }
 };
 
 TEST_P(LearnEntry, OpensOnItemOneWithPreviousDisabled) {
-    const EntryCase& c = GetParam();
-    open(c.theme);
+    open(GetParam());
     const std::string firstSound = theme().soundOf(1);
-    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(c.theme));
-    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{c.screenName});
+    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(GetParam()));
+    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{screen_names::kThemes[GetParam() - 1].learn});
     EXPECT_EQ(trace->playedFiles(), std::vector<std::string>{firstSound});
     EXPECT_EQ(trace->audioOps().front(), "play " + firstSound) << "nothing is stopped before the first sound";
     EXPECT_EQ(hostCount("showAdBanner"), 1);
@@ -69,11 +62,11 @@ TEST_P(LearnEntry, OpensOnItemOneWithPreviousDisabled) {
     EXPECT_EQ(scene->currentIndex, 1);
     EXPECT_FALSE(scene->previousButton->isEnabled());
     EXPECT_TRUE(scene->nextButton->isEnabled());
-    EXPECT_EQ(scene->previousButton->getDisabledImage()->getFileName(), "disable pre.png");
+    EXPECT_EQ(scene->previousButton->getDisabledImage()->getFileName(), ui::kPreviousDisabled);
     // The background is the first child, so everything else is drawn over it.
     auto* background = dynamic_cast<tt::Sprite*>(scene->getChildren().front().get());
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->getFileName(), "BG.png");
+    EXPECT_EQ(background->getFileName(), ui::kBackground);
     // Top bar across the top with back, auto play and sound.
     EXPECT_EQ(scene->topBar->getPosition(), tt::Vec2(0, 0.9f * H));
     EXPECT_NEAR(worldCentre(scene->backButton.get()).x, 0.2f * W, 0.01);
@@ -88,7 +81,7 @@ TEST_P(LearnEntry, OpensOnItemOneWithPreviousDisabled) {
 // Next from the first item to the last shows and says every item of the theme,
 // in the order the catalogue presents them, and only the last disables next.
 TEST_P(LearnEntry, NextWalksEveryItemInTheCataloguesOrder) {
-    open(GetParam().theme);
+    open(GetParam());
     const std::vector<int> items = order();
     ASSERT_EQ(static_cast<int>(items.size()), theme().itemCount());
     for (size_t place = 0; place < items.size(); ++place) {
@@ -113,7 +106,7 @@ TEST_P(LearnEntry, NextWalksEveryItemInTheCataloguesOrder) {
 // The strip holds a thumbnail of every item in the same order, tagged with its
 // item number, where the theme's layout puts it, on the theme's strip colour.
 TEST_P(LearnEntry, TheStripHoldsTheCataloguesThumbnailsInOrder) {
-    open(GetParam().theme);
+    open(GetParam());
     if (theme().presentation == catalogue::Presentation::Info) {
         EXPECT_TRUE(scene->thumbnailButtons.empty());
         return;
@@ -141,17 +134,10 @@ TEST_P(LearnEntry, TheStripHoldsTheCataloguesThumbnailsInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, LearnEntry,
-    ::testing::Values(EntryCase{1, "alphabet screen"}, EntryCase{2, "number screen"},
-                      EntryCase{3, "color screen"}, EntryCase{4, "animal screen"},
-                      EntryCase{5, "vechical screen"}, EntryCase{6, "shape screen"},
-                      EntryCase{7, "fruit screen"}, EntryCase{8, "body part screen"},
-                      EntryCase{9, "month screen"}, EntryCase{10, "day screen"},
-                      EntryCase{11, "vegetable screen"}, EntryCase{12, "flower screen"}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) {
-        return "GameSceen" + std::to_string(info.param.theme);
-    });
+INSTANTIATE_TEST_SUITE_P(Themes, LearnEntry, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "GameSceen" + std::to_string(info.param);
+                         });
 
 // Every theme, by its button and by the back key.
 class LearnBack : public LearnTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};

@@ -17,6 +17,7 @@
 #include "quiz/quiz_factory.h"
 #include "services/ui_assets.h"
 #include "game_fixture.h"
+#include "screen_names.h"
 
 namespace {
 
@@ -37,12 +38,13 @@ class QuizTest : public tt_test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        writeImage("img/themes/BG.png", 768, 1024);
-        writeImage("img/themes/back.png", 80, 80);
-        writeImage("img/themes/sound_on.png", 80, 80);
-        writeImage("img/themes/sound_off.png", 80, 80);
-        writeImage("img/themes/quiz bg1.png", 600, 600);
-        writeImage("img/themes/quiz bg2.png", 600, 600);
+        const std::string themes = "img/themes/";
+        writeImage(themes + ui::kBackground, 768, 1024);
+        writeImage(themes + ui::kBack, 80, 80);
+        writeImage(themes + ui::kSoundOn, 80, 80);
+        writeImage(themes + ui::kSoundOff, 80, 80);
+        writeImage(themes + ui::kQuizBackground1, 600, 600);
+        writeImage(themes + ui::kQuizBackground2, 600, 600);
     }
 
     // Every picture the quiz can show, 100 x 90 (the placeholder 60 x 40, so its
@@ -520,37 +522,26 @@ TEST_F(QuizTest, FruitQuizUsesPomoAndStrowberry) {
 // Class name, screen name, base colour, top bar, its buttons and the picture behind
 // the choices, quiz by quiz.
 TEST_P(EveryQuiz, FrameFollowsTheQuizsData) {
-    // The screen names are the trace's own texts, misspellings included, so they
-    // are written out here; the rest of the frame comes from the catalogue.
-    static const char* const kScreenNames[] = {
-        "quiz alphabet screen", "quiz number screen", "quiz color screen",    "quiz animal screen",
-        "quiz vechical screen", "quiz shape screen",  "quiz fruit screen",    "quiz body part screen",
-        "quiz vegetable screen", "quiz flower screen"};
     QuizScene* quiz = start(GetParam(), 1);
     ASSERT_NE(quiz, nullptr);
     const catalogue::Quiz& data = quiz->quizData();
     ASSERT_EQ(data.number, GetParam());
-    const struct {
-        bool whiteBase;
-        float barHeight;
-        std::string backgroundPicture;  // "" none
-    } expected{data.whiteBase, data.topBarHeight, data.backgroundPicture};
     EXPECT_EQ(std::string(quiz->className()), "GameQuiz" + std::to_string(GetParam()));
     EXPECT_EQ(runningScene()->layerClassName(), quiz->className());
-    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{kScreenNames[GetParam() - 1]});
-    EXPECT_EQ(quiz->getOpacity(), expected.whiteBase ? 255 : 0);
-    if (expected.whiteBase) {
+    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{screen_names::kQuizzes[GetParam() - 1]});
+    EXPECT_EQ(quiz->getOpacity(), data.whiteBase ? 255 : 0);
+    if (data.whiteBase) {
         EXPECT_EQ(quiz->getColor(), tt::Color3B(255, 255, 255));
     }
 
-    EXPECT_EQ(quiz->topBar->getContentSize(), tt::Size(768, expected.barHeight * 1024));
-    EXPECT_FLOAT_EQ(quiz->topBar->getPositionY(), (1 - expected.barHeight) * 1024);
+    EXPECT_EQ(quiz->topBar->getContentSize(), tt::Size(768, data.topBarHeight * 1024));
+    EXPECT_FLOAT_EQ(quiz->topBar->getPositionY(), (1 - data.topBarHeight) * 1024);
     EXPECT_EQ(quiz->topBar->getColor(), tt::Color3B(205, 106, 25));
     EXPECT_EQ(quiz->topBar->getOpacity(), 250);
     EXPECT_FLOAT_EQ(quiz->backButton->getPositionX(), 0.2f * 768);
-    EXPECT_FLOAT_EQ(quiz->backButton->getPositionY(), 0.5f * expected.barHeight * 1024);
+    EXPECT_FLOAT_EQ(quiz->backButton->getPositionY(), 0.5f * data.topBarHeight * 1024);
     EXPECT_FLOAT_EQ(quiz->soundButton->getPositionX(), 0.8f * 768);
-    EXPECT_FLOAT_EQ(quiz->soundButton->getPositionY(), 0.5f * expected.barHeight * 1024);
+    EXPECT_FLOAT_EQ(quiz->soundButton->getPositionY(), 0.5f * data.topBarHeight * 1024);
     EXPECT_EQ(quiz->playArea->getContentSize(), tt::Size(768, 1024));
     EXPECT_EQ(quiz->playArea->getOpacity(), 0);
 
@@ -564,11 +555,11 @@ TEST_P(EveryQuiz, FrameFollowsTheQuizsData) {
     EXPECT_EQ(children[2].get(), quiz->topBar.get());
 
     const auto& areaChildren = quiz->playArea->getChildren();
-    if (!expected.backgroundPicture.empty()) {
+    if (data.backgroundPicture[0] != '\0') {
         ASSERT_EQ(areaChildren.size(), 2u);
         auto* picture = dynamic_cast<tt::Sprite*>(areaChildren[0].get());
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->getFileName(), expected.backgroundPicture);
+        EXPECT_EQ(picture->getFileName(), data.backgroundPicture);
         EXPECT_FLOAT_EQ(picture->getPositionX(), 0.5f * 768);
         EXPECT_FLOAT_EQ(picture->getPositionY(), 0.43f * 1024);
         EXPECT_LT(picture->getLocalZOrder(), areaChildren[1]->getLocalZOrder());
