@@ -38,7 +38,7 @@ cmake --build "$build" -j "$jobs" --target tumbletot content_pack
 deps=$(bash "$here/scripts/web-deps.sh" "${XDG_CACHE_HOME:-$HOME/.cache}/tumbletot/web-deps")
 
 if [[ ! -f "$out/cmake/build.ninja" ]]; then
-    emcmake cmake -S "$here/backends/web" -B "$out/cmake" -G Ninja -DTUMBLETOT_WEB_DEPS="$deps" >/dev/null
+    emcmake cmake -S "$here/web" -B "$out/cmake" -G Ninja -DTUMBLETOT_WEB_DEPS="$deps" >/dev/null
 else
     cmake "$out/cmake" -DTUMBLETOT_WEB_DEPS="$deps" >/dev/null
 fi
@@ -68,7 +68,7 @@ for size in 32 192 512; do
         \( "$build/content/img/themes/playbtn.png" -resize "$((size * 3 / 5))x$((size * 3 / 5))" \) \
         -gravity center -composite "$icons/icon-$size.png"
 done
-node "$here/web/build-site.mjs" --page "$here/web" --program "$out/cmake" --pack "$build/content" \
+node "$here/web/build-site.mjs" --page "$here/web/page" --program "$out/cmake" --pack "$build/content" \
     --first "$first" --icons "$icons" --texts "$here/content-src/lang" --out "$out/site.new"
 rm -rf "$out/site"
 mv "$out/site.new" "$out/site"

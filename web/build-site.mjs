@@ -1,7 +1,7 @@
 // Writes the static site: the page, the program, the content pack and the list
 // the page and the service worker read (files.json).
 //
-//   node web/build-site.mjs --page web --program DIR --pack DIR --first DIR --out DIR [--texts DIR]
+//   node web/build-site.mjs --page web/page --program DIR --pack DIR --first DIR --out DIR [--texts DIR]
 //
 // --first holds what a headless run of the first screens left: splash.json,
 // home.json and welcome.json (scene dumps) and trace.jsonl. The files the
@@ -161,7 +161,7 @@ export function buildSite(o) {
         copy(path.join(o.program, f), path.join(o.out, f));
         hash.update(f).update(fs.readFileSync(path.join(o.program, f)));
     }
-    const pageFiles = walk(o.page).filter((f) => !f.endsWith('.mjs') && !f.startsWith('test/'));
+    const pageFiles = walk(o.page);
     const iconFiles = o.icons ? walk(o.icons) : [];
     for (const f of pageFiles) hash.update(f).update(fs.readFileSync(path.join(o.page, f)));
     for (const f of iconFiles) {

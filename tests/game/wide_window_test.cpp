@@ -184,14 +184,17 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
          "wait 1\n"
          "dump alphabet.json\n"
          "tap 153.6 972.8\n"    // its back button, where every window has it
-         "wait 1\n",
+         "wait 1\n"
+         "tap 614.4 972.8\n"    // the settings button
+         "wait 1\n"
+         "dump popup.json\n",
          "412x915");
     EXPECT_EQ(scenes(), (std::vector<std::string>{"SplashScene", "HomeLayer", "GameSceen1", "HomeLayer"}));
-    for (const char* name : {"home.json", "alphabet.json"}) {
+    for (const char* name : {"home.json", "alphabet.json", "popup.json"}) {
         SCOPED_TRACE(name);
         std::vector<Box> boxes;
         collectBoxes(dump(name), boxes);
-        bool sawBack = false, sawSpeaker = false, sawSettings = false, sawTitle = false;
+        bool sawBack = false, sawSpeaker = false, sawSettings = false, sawTitle = false, sawClose = false;
         for (const Box& b : boxes) {
             if (b.image == "ScrollView") {
                 EXPECT_NEAR(b.x, 96, 0.01) << "the icon list spans the 576 units on screen";
@@ -203,6 +206,7 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
             sawSpeaker |= b.image == "sound_on.png";
             sawSettings |= b.image == "setting.png";
             sawTitle |= b.image == "Game Name.png";
+            sawClose |= b.image == ui::kCloseButton;
             EXPECT_GE(b.x, 96) << b.image;
             EXPECT_LE(b.x + b.w, 672) << b.image;
             EXPECT_LE(b.y + b.h, 1024) << b.image;
@@ -210,6 +214,8 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
         if (std::string(name) == "home.json") {
             EXPECT_TRUE(sawSettings);
             EXPECT_TRUE(sawTitle);
+        } else if (std::string(name) == "popup.json") {
+            EXPECT_TRUE(sawClose) << "the popup, shrunk to the screen, with its close button on it";
         } else {
             EXPECT_TRUE(sawBack);
             EXPECT_TRUE(sawSpeaker);
