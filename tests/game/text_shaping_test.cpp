@@ -195,7 +195,9 @@ TEST_P(TextShaping, LabelsComeOutAsHarfBuzzShapesThem) {
         tt::TextStyle off = shaped;
         off.script = "Zzzz";
         off.direction = tt::TextDirection::LeftToRight;
-        if (s.shapingShows) EXPECT_GT(profileDistance(drawnInk(font, word, off, ignored), expected), kSamePicture);
+        if (s.shapingShows) {
+            EXPECT_GT(profileDistance(drawnInk(font, word, off, ignored), expected), kSamePicture);
+        }
         if (s.direction == tt::TextDirection::RightToLeft) {
             tt::TextStyle turned = shaped;
             turned.direction = tt::TextDirection::LeftToRight;
