@@ -16,9 +16,43 @@ mergeInto(LibraryManager.library, {
         textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null, awaitSince: null,
         // `recent`: [time, complete] of the last frames drawn (for the page-load benchmark);
         // `lacking`: drawn while a file the scene asked for was still on its way.
-        frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, recent: [] },
+        // `unchanged`: frames the same as the one on screen, not drawn again.
+        frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, unchanged: 0, recent: [] },
+        // `changes` moves whenever a texture's pixels or readiness do; `last`
+        // is the frame on screen (its drawing's bytes and `changes` then), or null.
+        changes: 0, last: null,
         fonts: {}, fontCount: 0, text: null,
         audio: null, buffers: null, sounds: {},
+
+        // Whether this frame's drawing is byte for byte the one on screen, with
+        // every texture as it was; if not, it becomes the one on screen. Such a
+        // frame is not drawn again: the canvas keeps showing it, and without a
+        // new drawing the browser has nothing to composite (nor to read back
+        // where it composites in software).
+        sameAsShown: function (vertexBytes, indexShorts, commandInts) {
+            const gl = ttMedia.gl, last = ttMedia.last;
+            const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+            const equal = (a, b) => {
+                if (a.length !== b.length) return false;
+                for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+                return true;
+            };
+            if (last && last.changes === ttMedia.changes && last.w === w && last.h === h &&
+                equal(last.c, commandInts) && equal(last.i, indexShorts) && equal(last.v, vertexBytes)) return true;
+            // Kept in buffers that grow, so a steady scene does not allocate every frame.
+            const keep = (old, now, Type) => {
+                const into = old && old.buffer.byteLength >= now.byteLength
+                    ? new Type(old.buffer, 0, now.length) : new Type(Math.max(now.length, 1024));
+                const view = into.length === now.length ? into : into.subarray(0, now.length);
+                view.set(now);
+                return view;
+            };
+            ttMedia.last = { changes: ttMedia.changes, w, h,
+                             v: keep(last && last.v, vertexBytes, Uint32Array),
+                             i: keep(last && last.i, indexShorts, Uint16Array),
+                             c: keep(last && last.c, commandInts, Int32Array) };
+            return false;
+        },
 
         // Reads a file of the content from the program's file system, or null.
         file: function (path) {
@@ -27,6 +61,7 @@ mergeInto(LibraryManager.library, {
 
         upload: function (entry, source) {
             const gl = ttMedia.gl;
+            ttMedia.changes++;
             gl.bindTexture(gl.TEXTURE_2D, entry.tex);
             gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
         },
@@ -207,6 +242,7 @@ mergeInto(LibraryManager.library, {
         const entry = ttMedia.textures[id];
         if (!entry) return;
         delete ttMedia.textures[id];
+        ttMedia.changes++;
         ttMedia.gl.deleteTexture(entry.tex);
     },
 
@@ -217,6 +253,7 @@ mergeInto(LibraryManager.library, {
         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE,
                       HEAPU8.subarray(rgba, rgba + w * h * 4));
         entry.ready = true;
+        ttMedia.changes++;
     },
 
     // The browser decodes the picture file while the game goes on; until it
@@ -239,6 +276,7 @@ mergeInto(LibraryManager.library, {
             .catch(() => {
                 const entry = ttMedia.textures[id];
                 if (entry) entry.failed = true;  // no frame waits for it
+                ttMedia.changes++;
                 ttMedia.decoded++;
                 ttMedia.warn('image:' + path, 'cannot decode ' + path);
             });
@@ -368,12 +406,22 @@ mergeInto(LibraryManager.library, {
                 }
             }
             ttMedia.holdSince = null;
+            if (!force && vertexCount * 5 <= 0x7fffffff &&
+                ttMedia.sameAsShown(HEAPU32.subarray(vertices >> 2, (vertices >> 2) + vertexCount * 5),
+                                    HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount),
+                                    HEAP32.subarray(start, start + commandCount * 5))) {
+                frames.unchanged++;
+                return 1;
+            }
             frames.drawn++;
             if (pending) frames.incomplete++;
             if (awaiting) frames.lacking++;
             frames.recent.push([now, !pending && !awaiting]);
             if (frames.recent.length > 600) frames.recent.shift();
         }
+        // What is drawn other than a whole frame (a forced one, a part of a large
+        // one) is not a frame to compare the next with.
+        if (force || !commandCount || HEAP32[start] !== 0) ttMedia.last = null;
         gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + vertexCount * 20), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);
         let bound = null;

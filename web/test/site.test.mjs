@@ -425,6 +425,68 @@ describe('the page in a browser', () => {
         }
     });
 
+    // The packs after the home menu are unpacked a slice at a time while the
+    // game plays: the game still sees each file only once it is whole, and
+    // the pack holding what the running scene asked for is fetched first.
+    test('packs unpacked while the game plays: files appear whole, and the asked-for pack jumps the queue', async () => {
+        const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+        const pictures = new Set(layout.choices.map((c) => c.image));
+        const later = manifest.packs.slice(2).filter((p) => !p.language && !p.beforeStart);
+        const asked = later.filter((p) => p.files.some((f) => pictures.has(path.posix.basename(f)))).map((p) => p.file);
+        assert.ok(asked.length > 0, 'the quiz\'s pictures are in the later packs');
+        // Without the ask, at least four packs (three in flight, one next) would go before it.
+        const rank = Math.min(...later.filter((p) => asked.includes(p.file)).map((p) => p.rank ?? 99));
+        assert.ok(later.filter((p) => (p.rank ?? 99) < rank).length >= 4, 'the quiz\'s pack is not among the first anyway');
+        let release;
+        const arrival = new Promise((r) => { release = r; });
+        const isLater = (f) => later.some((p) => p.file === f);
+        const own = await serve(site, {}, { hold: (f) => (isLater(f) ? arrival : null) });
+        try {
+            const { page, trace } = await homeMenu(own.url + 'index.html?trace=console&sw=off&seed=7', { touch: true });
+            await page.touchscreen.tap(layout.letterQuiz.x, layout.letterQuiz.y);
+            await until(() => lastScene(trace) === 'GameQuiz1', 'the letter quiz');
+            await until(() => sounds(trace).some((f) => f.startsWith('select_')), 'the prompt');
+            release();
+            // Every file under its own name, with its size, as often as the page lets us look.
+            const sizes = () => page.evaluate(() => {
+                const FS = window.tumbletot.module.FS, out = {};
+                const walk = (dir) => {
+                    for (const name of FS.readdir(dir)) {
+                        if (name === '.' || name === '..') continue;
+                        const full = dir + '/' + name, stat = FS.stat(full);
+                        if (FS.isDir(stat.mode)) walk(full);
+                        else out[full] = stat.size;
+                    }
+                };
+                walk('/content');
+                return { files: out, done: window.tumbletot.allFiles === true };
+            });
+            const seen = [];
+            for (let look = await sizes(); ; look = await sizes()) {
+                seen.push(look.files);
+                if (look.done) break;
+                assert.ok(seen.length < 20000, 'every pack arrives');
+            }
+            const final = seen.at(-1);
+            assert.ok(seen.length > 2, `the load was seen while it went on (${seen.length} looks)`);
+            assert.deepEqual(Object.keys(final).filter((f) => f.endsWith('.part')), [], 'no file is left half-written');
+            for (const files of seen) {
+                for (const [file, size] of Object.entries(files)) {
+                    if (file.endsWith('.part')) continue;
+                    assert.equal(size, final[file], `${file} was seen with ${size} of its ${final[file]} bytes`);
+                }
+            }
+            const order = own.stats.paths.filter(isLater);
+            const first = Math.min(...asked.map((f) => order.indexOf(f)).filter((i) => i >= 0));
+            assert.ok(first <= 3, `the asked-for pack was fetched as number ${first + 1} of the later ones: ${order.slice(0, 6).join(', ')}`);
+            await answerUntilPraised(page, trace);
+            await page.close();
+        } finally {
+            release();
+            await own.close();
+        }
+    });
+
     test('the settings switches survive a reload; a link waits behind the gate', async () => {
         const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
         await page.touchscreen.tap(layout.gear.x, layout.gear.y);
@@ -768,6 +830,8 @@ describe('the page\'s own checks and words', () => {
         { name: 'junk of the same length', pack: screensPack, damage: (b) => Buffer.alloc(b.length, 0x5a), offline: true },
         { name: 'a captive portal\'s page', pack: screensPack, damage: () => Buffer.from('<html><body>Log in</body></html>') },
         { name: 'a line cut halfway (resumed)', pack: plainPack, cut: true, offline: true },
+        { name: 'junk while the game plays (hashed in a worker)', pack: plainPack, damage: (b) => Buffer.alloc(b.length, 0x5a),
+          worker: true },
     ];
     for (const c of damages) {
         test(`a pack answered with ${c.name} is refused and fetched again`, async () => {
@@ -789,6 +853,7 @@ describe('the page\'s own checks and words', () => {
                 await until(async () => (await readFile(page, '/content/' + sample)) === size, `${sample} unpacked`, 60);
                 if (c.cut) assert.ok(own.stats.ranges.some((r) => r.startsWith(pack.file + ' ')), 'resumed from what arrived');
                 else assert.ok((await page.evaluate(() => window.tumbletot.rejected)).includes(pack.file), 'refused');
+                if (c.worker) assert.ok(await page.evaluate(() => window.tumbletot.hashedInWorker) > 0, 'hashed in the worker');
                 if (!c.offline) return;
                 await until(() => page.evaluate(async (file) => {
                     const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
@@ -995,6 +1060,37 @@ describe('the page\'s own checks and words', () => {
         await page.bringToFront();
         await until(async () => (await states()).every((s) => s === 'running'), 'sound running again', 5);
         await context.close();
+    });
+
+    // Shown again, the game redraws a screen at rest: that frame is the one on
+    // screen already, so it is not drawn (nothing for the browser to composite),
+    // and the canvas still shows it.
+    test('a frame the same as the one on screen is not drawn again, and the screen still shows it', async () => {
+        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+        await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet');
+        const frames = () => page.evaluate(() => ({ ...window.tumbletot.module.tumbletotFrames, recent: undefined }));
+        let last = await frames();
+        await until(async () => {
+            await sleep(500);
+            const now = await frames();
+            const still = now.drawn === last.drawn;
+            last = now;
+            return still;
+        }, 'the alphabet at rest', 15);
+        const other = await browser.newPage();
+        await other.bringToFront();
+        await until(() => page.evaluate(() => document.hidden), 'the page hidden');
+        await other.close();
+        await page.bringToFront();
+        await until(async () => (await frames()).unchanged > last.unchanged, 'the redraw on showing', 5);
+        const after = await frames();
+        assert.equal(after.drawn, last.drawn, `the same frame was drawn again: ${JSON.stringify(after)}`);
+        const shot = path.join(work, 'unchanged-alphabet.png');
+        await page.screenshot({ path: shot });
+        const share = differingShare(shot, layout.alphabetShot);
+        assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the picture kept on screen differs from the headless one`);
+        await page.close();
     });
 });
 
