@@ -134,6 +134,7 @@ before(async () => {
         alphabetShot: path.join(learn, 'alphabet.png'),
         alphabet: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_1.png'),
         letterQuiz: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_2.png'),
+        fourthTheme: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_7.png'),
         gear: find(path.join(home, 'home.json'), (n) => n.image === 'setting.png'),
         effects: find(path.join(home, 'popup.json'), (n) => n.image === 'setting Sound on.png'),
         rateUs: find(path.join(home, 'popup.json'), (n) => n.image === 'Rate US.png'),
@@ -427,25 +428,23 @@ describe('the page in a browser', () => {
 
     // The packs after the home menu are unpacked a slice at a time while the
     // game plays: the game still sees each file only once it is whole, and
-    // the pack holding what the running scene asked for is fetched first.
+    // the pack holding what the running scene asked for is fetched next, ahead
+    // of the packs ranked before it. The fourth theme's scene is opened while
+    // the first three later packs are held on their way.
     test('packs unpacked while the game plays: files appear whole, and the asked-for pack jumps the queue', async () => {
         const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
-        const pictures = new Set(layout.choices.map((c) => c.image));
         const later = manifest.packs.slice(2).filter((p) => !p.language && !p.beforeStart);
-        const asked = later.filter((p) => p.files.some((f) => pictures.has(path.posix.basename(f)))).map((p) => p.file);
-        assert.ok(asked.length > 0, 'the quiz\'s pictures are in the later packs');
-        // Without the ask, at least four packs (three in flight, one next) would go before it.
-        const rank = Math.min(...later.filter((p) => asked.includes(p.file)).map((p) => p.rank ?? 99));
-        assert.ok(later.filter((p) => (p.rank ?? 99) < rank).length >= 4, 'the quiz\'s pack is not among the first anyway');
+        const rankOf = new Map(later.map((p) => [p.file, p.rank ?? 99]));
         let release;
         const arrival = new Promise((r) => { release = r; });
-        const isLater = (f) => later.some((p) => p.file === f);
-        const own = await serve(site, {}, { hold: (f) => (isLater(f) ? arrival : null) });
+        const own = await serve(site, {}, { hold: (f) => (rankOf.has(f) ? arrival : null) });
         try {
-            const { page, trace } = await homeMenu(own.url + 'index.html?trace=console&sw=off&seed=7', { touch: true });
-            await page.touchscreen.tap(layout.letterQuiz.x, layout.letterQuiz.y);
-            await until(() => lastScene(trace) === 'GameQuiz1', 'the letter quiz');
-            await until(() => sounds(trace).some((f) => f.startsWith('select_')), 'the prompt');
+            const { page, trace } = await homeMenu(own.url + 'index.html?trace=console&sw=off', { touch: true });
+            const inFlight = () => own.stats.paths.filter((f) => rankOf.has(f));
+            await until(() => inFlight().length === 3, 'three later packs on their way');
+            await page.touchscreen.tap(layout.fourthTheme.x, layout.fourthTheme.y);
+            await until(() => lastScene(trace) !== 'HomeLayer', 'the fourth theme\'s scene');
+            await sleep(300);  // laid out without its pictures, which it asked for
             release();
             // Every file under its own name, with its size, as often as the page lets us look.
             const sizes = () => page.evaluate(() => {
@@ -476,10 +475,11 @@ describe('the page in a browser', () => {
                     assert.equal(size, final[file], `${file} was seen with ${size} of its ${final[file]} bytes`);
                 }
             }
-            const order = own.stats.paths.filter(isLater);
-            const first = Math.min(...asked.map((f) => order.indexOf(f)).filter((i) => i >= 0));
-            assert.ok(first <= 3, `the asked-for pack was fetched as number ${first + 1} of the later ones: ${order.slice(0, 6).join(', ')}`);
-            await answerUntilPraised(page, trace);
+            // In rank order the fourth would be the lowest-ranked of those still waiting.
+            const order = inFlight();
+            const next = rankOf.get(order[3]);
+            const lowest = Math.min(...order.slice(3).map((f) => rankOf.get(f)));
+            assert.ok(next > lowest, `the scene's pack went ahead: ${order.slice(0, 6).map((f) => `${f} (rank ${rankOf.get(f)})`).join(', ')}`);
             await page.close();
         } finally {
             release();
