@@ -195,10 +195,26 @@ void CanvasRenderDevice::closeBatch() {
 bool CanvasRenderDevice::submit(bool force) {
     closeBatch();
     bool drawn = true;
-    if (!commands_.empty())
+    if (!commands_.empty()) {
+        const bool whole = commands_.front() == 0;
+        const bool same = !force && whole && shownValid_ && commands_ == shownCommands_ &&
+                          indices_ == shownIndices_ && vertices_.size() == shownVertices_.size() &&
+                          std::memcmp(vertices_.data(), shownVertices_.data(),
+                                      vertices_.size() * sizeof(tt::Vertex)) == 0;
         drawn = tt_media_submit(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                                 static_cast<int>(indices_.size()), commands_.data(),
-                                static_cast<int>(commands_.size() / 5), force ? 1 : 0) != 0;
+                                static_cast<int>(commands_.size() / 5), force ? 1 : 0, same ? 1 : 0) != 0;
+        if (drawn && whole && !force) {
+            if (!same) {
+                vertices_.swap(shownVertices_);
+                indices_.swap(shownIndices_);
+                commands_.swap(shownCommands_);
+            }
+            shownValid_ = true;
+        } else if (drawn) {
+            shownValid_ = false;  // a forced frame or a part of one is on screen
+        }
+    }
     vertices_.clear();
     indices_.clear();
     commands_.clear();

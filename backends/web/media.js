@@ -19,40 +19,11 @@ mergeInto(LibraryManager.library, {
         // `unchanged`: frames the same as the one on screen, not drawn again.
         frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, unchanged: 0, recent: [] },
         // `changes` moves whenever a texture's pixels or readiness do; `last`
-        // is the frame on screen (its drawing's bytes and `changes` then), or null.
+        // is `changes` and the canvas's size when the frame on screen was
+        // drawn, or null when what is on screen is not a whole frame.
         changes: 0, last: null,
         fonts: {}, fontCount: 0, text: null,
         audio: null, buffers: null, sounds: {},
-
-        // Whether this frame's drawing is byte for byte the one on screen, with
-        // every texture as it was; if not, it becomes the one on screen. Such a
-        // frame is not drawn again: the canvas keeps showing it, and without a
-        // new drawing the browser has nothing to composite (nor to read back
-        // where it composites in software).
-        sameAsShown: function (vertexBytes, indexShorts, commandInts) {
-            const gl = ttMedia.gl, last = ttMedia.last;
-            const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
-            const equal = (a, b) => {
-                if (a.length !== b.length) return false;
-                for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-                return true;
-            };
-            if (last && last.changes === ttMedia.changes && last.w === w && last.h === h &&
-                equal(last.c, commandInts) && equal(last.i, indexShorts) && equal(last.v, vertexBytes)) return true;
-            // Kept in buffers that grow, so a steady scene does not allocate every frame.
-            const keep = (old, now, Type) => {
-                const into = old && old.buffer.byteLength >= now.byteLength
-                    ? new Type(old.buffer, 0, now.length) : new Type(Math.max(now.length, 1024));
-                const view = into.length === now.length ? into : into.subarray(0, now.length);
-                view.set(now);
-                return view;
-            };
-            ttMedia.last = { changes: ttMedia.changes, w, h,
-                             v: keep(last && last.v, vertexBytes, Uint32Array),
-                             i: keep(last && last.i, indexShorts, Uint16Array),
-                             c: keep(last && last.c, commandInts, Int32Array) };
-            return false;
-        },
 
         // Reads a file of the content from the program's file system, or null.
         file: function (path) {
@@ -381,7 +352,12 @@ mergeInto(LibraryManager.library, {
     },
 
     tt_media_submit__deps: ['$ttMedia'],
-    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount, force) {
+    // A frame whose drawing is the one on screen (`same`, known to the device),
+    // with every texture and the canvas's size as they were, is not drawn
+    // again: the canvas keeps showing it, and without a new drawing the browser
+    // has nothing to composite (nor to read back where it composites in
+    // software). It counts as drawn.
+    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount, force, same) {
         const kHoldMs = 700, kAwaitMs = 3000;
         const gl = ttMedia.gl, frames = ttMedia.frames;
         const start = commands >> 2;
@@ -406,10 +382,9 @@ mergeInto(LibraryManager.library, {
                 }
             }
             ttMedia.holdSince = null;
-            if (!force && vertexCount * 5 <= 0x7fffffff &&
-                ttMedia.sameAsShown(HEAPU32.subarray(vertices >> 2, (vertices >> 2) + vertexCount * 5),
-                                    HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount),
-                                    HEAP32.subarray(start, start + commandCount * 5))) {
+            const last = ttMedia.last;
+            if (same && !force && last && last.changes === ttMedia.changes &&
+                last.w === gl.drawingBufferWidth && last.h === gl.drawingBufferHeight) {
                 frames.unchanged++;
                 return 1;
             }
@@ -421,7 +396,8 @@ mergeInto(LibraryManager.library, {
         }
         // What is drawn other than a whole frame (a forced one, a part of a large
         // one) is not a frame to compare the next with.
-        if (force || !commandCount || HEAP32[start] !== 0) ttMedia.last = null;
+        ttMedia.last = force || !commandCount || HEAP32[start] !== 0 ? null
+            : { changes: ttMedia.changes, w: gl.drawingBufferWidth, h: gl.drawingBufferHeight };
         gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + vertexCount * 20), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);
         let bound = null;
