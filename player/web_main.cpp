@@ -35,7 +35,7 @@ struct Page {
     std::unique_ptr<player::Session> session;
     bool scriptReported = false;
     bool endReported = false;
-    std::string settingsStamp;
+    unsigned long settingsWrites = 0;
 };
 
 Page* page = nullptr;
@@ -48,15 +48,6 @@ double frameTimes[kFrameTimes];
 int frameTimeCount = 0;
 
 void consoleLine(const std::string& text) { emscripten_console_log(text.c_str()); }
-
-// Identity of the stored-settings file: a write (a new file renamed over the
-// old one) changes it.
-std::string settingsStamp() {
-    struct stat info;
-    if (::stat(tt::UserDefault::instance().filePath().c_str(), &info) != 0) return "";
-    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtime) + ":" +
-           std::to_string(info.st_size);
-}
 
 void reportScript(const player::RunResult& result) {
     if (result.exitCode == 0)
@@ -80,9 +71,10 @@ void frame() {
         page->scriptReported = true;
         reportScript(session.scriptResult());
     }
-    std::string stamp = settingsStamp();
-    if (stamp != page->settingsStamp) {
-        page->settingsStamp = stamp;
+    // Counted, not looked up in the file system: this runs at every frame.
+    const unsigned long writes = tt::UserDefault::instance().writeCount();
+    if (writes != page->settingsWrites) {
+        page->settingsWrites = writes;
         EM_ASM({ if (Module.tumbletotSettingsWritten) Module.tumbletotSettingsWritten(); });
     }
     frameTimes[frameTimeCount++ % kFrameTimes] = emscripten_get_now() - started;
@@ -210,7 +202,7 @@ int main(int argc, char** argv) {
         consoleLine("tumbletot: " + error);
         return 1;
     }
-    page->settingsStamp = settingsStamp();
+    page->settingsWrites = tt::UserDefault::instance().writeCount();
     // After its script the game plays on: the page stays a game.
     if (!options.scriptPath.empty())
         page->session->play(std::move(commands), player::Session::AfterScript::PlayOn);

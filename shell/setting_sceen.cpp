@@ -1,5 +1,7 @@
 #include "shell/setting_sceen.h"
 
+#include <algorithm>
+
 #include "services/common.h"
 #include "services/effects_button.h"
 #include "services/sound_controller.h"
@@ -70,6 +72,7 @@ bool SettingSceen::init() {
     closeButton =
         CustomMenuItemImage::create(ui::kCloseButton, ui::kCloseButton, this, &SettingSceen::exitCall);
     closeButton->setPosition(0.95f * popup.width, 0.95f * popup.height);
+    fitOnScreen(popup, closeButton->getContentSize());
 
     auto menu = tt::Menu::create();
     menu->setPosition(0, 0);
@@ -93,6 +96,22 @@ bool SettingSceen::init() {
     listener->onScroll = [](tt::Vec2, tt::Vec2) { return true; };
     addTouchListener(listener);
     return true;
+}
+
+// On a phone narrower than the popup (the 576 units of a 9:16 screen), the
+// popup and its card shrink about the screen's centre to fit, the close button
+// standing out past the corner included; where it fits it keeps its size.
+void SettingSceen::fitOnScreen(const tt::Size& popup, const tt::Size& close) {
+    constexpr float kMargin = 8;
+    const tt::Size visible = tt::Director::getInstance()->getVisibleSize();
+    const float halfWidth = std::max(0.5f * popup.width, 0.45f * popup.width + 0.5f * close.width);
+    const float halfHeight = std::max(0.5f * popup.height, 0.45f * popup.height + 0.5f * close.height);
+    if (halfWidth <= 0 || halfHeight <= 0) return;
+    const float fit = std::min({1.0f, (0.5f * visible.width - kMargin) / halfWidth,
+                                (0.5f * visible.height - kMargin) / halfHeight});
+    if (fit >= 1.0f) return;
+    popupBackground->setScale(fit);
+    placeholderButton->setScale(placeholderButton->getScale() * fit);
 }
 
 bool SettingSceen::onTouchBegan(tt::Touch&) { return true; }

@@ -41,4 +41,7 @@ public:
     tt::Ptr<CustomMenuItemImage> facebookButton;
     tt::Ptr<CustomMenuItemImage> helpButton;
     tt::Ptr<CustomMenuItemImage> closeButton;
+
+private:
+    void fitOnScreen(const tt::Size& popup, const tt::Size& close);
 };

@@ -236,6 +236,8 @@ void UserDefault::save() {
     }
     if (!writeFileAtomically(filePath(), serialise(values_), error))
         warnOnce("settings-write:" + filePath(), "stored settings not saved: " + error);
+    else
+        ++writes_;
 }
 
 std::string UserDefault::serialise(const Table& table) {

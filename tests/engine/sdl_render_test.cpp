@@ -21,7 +21,7 @@
 #include "tt/renderer.h"
 #include "tt/services.h"
 #include "support/file_text.h"
-#include "support/png_file.h"
+#include "support/picture_file.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -649,20 +649,17 @@ TEST_F(SdlRenderTest, ScreenshotRoundTripsThroughPng) {
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->width(), 40);
     EXPECT_EQ(reread->height(), 30);
-    SDL_Surface* surface = IMG_Load(path("shot.png").c_str());
-    ASSERT_NE(surface, nullptr);
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    ASSERT_NE(rgba, nullptr);
+    test_support::RgbaPicture file;
+    ASSERT_TRUE(test_support::readRgbaPicture(path("shot.png"), file, &error)) << error;
     std::vector<uint8_t> expected;
     int w = 0, h = 0;
     ASSERT_TRUE(device.readPixels(expected, w, h, error));
+    ASSERT_EQ(file.width, w);
+    ASSERT_EQ(file.height, h);
     for (int y = 0; y < h; ++y) {
-        ASSERT_EQ(0, std::memcmp(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                                 &expected[static_cast<size_t>(y) * w * 4], w * 4))
-            << "row " << y;
+        const size_t row = static_cast<size_t>(y) * w * 4;
+        ASSERT_EQ(0, std::memcmp(&file.rgba[row], &expected[row], static_cast<size_t>(w) * 4)) << "row " << y;
     }
-    SDL_FreeSurface(rgba);
     EXPECT_FALSE(fs::exists(path("shot.png.part")));
 
     EXPECT_FALSE(device.saveScreenshot(path("no/such/folder/shot.png"), error));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,7 +20,7 @@
 #include "support/leak_checks.h"
 #include "support/virtual_display.h"
 #include "tt/director.h"
-#include "support/png_file.h"
+#include "support/picture_file.h"
 
 namespace fs = std::filesystem;
 using tt::Color4B;
@@ -139,21 +138,13 @@ protected:
         device.drawTriangles(nullptr, v, 4, indices, 6);
     }
 
-    static Rgb pixel(SDL_Surface* rgba, int x, int y) {
-        const tt::Color4B p = test_support::rgbaPixel(rgba->pixels, rgba->pitch, x, y);
+    static Rgb pixel(const test_support::RgbaPicture& picture, int x, int y) {
+        const tt::Color4B p = picture.at(x, y);
         return {p.r, p.g, p.b};
     }
 
-    static SDL_Surface* loadRgba(const std::string& file) {
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        if (!loaded) return nullptr;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        return rgba;
-    }
-
     // The four regions of drawTestFrame, probed at their centres.
-    static void expectTestFrame(SDL_Surface* image, int originX, int originY, int w, int h) {
+    static void expectTestFrame(const test_support::RgbaPicture& image, int originX, int originY, int w, int h) {
         struct Probe {
             float fx, fy;
             Rgb colour;
@@ -267,15 +258,14 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
     frontend->present();
     settle(*frontend, 300);
 
-    SDL_Surface* fromDevice = loadRgba(shot);
-    ASSERT_NE(fromDevice, nullptr);
-    EXPECT_EQ(fromDevice->w, w);
-    EXPECT_EQ(fromDevice->h, h);
+    test_support::RgbaPicture fromDevice;
+    ASSERT_TRUE(test_support::readRgbaPicture(shot, fromDevice, &error)) << error;
+    EXPECT_EQ(fromDevice.width, w);
+    EXPECT_EQ(fromDevice.height, h);
     {
         SCOPED_TRACE("read back from the window renderer");
         expectTestFrame(fromDevice, 0, 0, w, h);
     }
-    SDL_FreeSurface(fromDevice);
 
     // What the X server shows, taken by an outside tool.
     if (std::system("command -v import >/dev/null 2>&1") != 0) {
@@ -285,13 +275,12 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
         const std::string command = "import -display " + std::string(std::getenv("DISPLAY")) +
                                     " -window root '" + screen + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        SDL_Surface* fromScreen = loadRgba(screen);
-        ASSERT_NE(fromScreen, nullptr);
+        test_support::RgbaPicture fromScreen;
+        ASSERT_TRUE(test_support::readRgbaPicture(screen, fromScreen, &error)) << error;
         int x = 0, y = 0;
         SDL_GetWindowPosition(frontend->window(), &x, &y);
         SCOPED_TRACE("the X server's screen");
         expectTestFrame(fromScreen, x, y, w, h);
-        SDL_FreeSurface(fromScreen);
     }
 
     // After presenting, the frame is still in the window's kept texture: the
@@ -304,11 +293,10 @@ TEST_F(SdlWindowTest, FrameIsOnScreenAndInTheScreenshot) {
     const std::string again = (dir_ / "again.png").string();
     ASSERT_TRUE(device.saveScreenshot(again, error)) << error;
     EXPECT_EQ(redraws, 0);
-    SDL_Surface* redrawn = loadRgba(again);
-    ASSERT_NE(redrawn, nullptr);
+    test_support::RgbaPicture redrawn;
+    ASSERT_TRUE(test_support::readRgbaPicture(again, redrawn, &error)) << error;
     SCOPED_TRACE("screenshot after present");
     expectTestFrame(redrawn, 0, 0, w, h);
-    SDL_FreeSurface(redrawn);
 }
 
 TEST_F(SdlWindowTest, InputBecomesOneFingerInDesignUnits) {

@@ -250,3 +250,20 @@ TEST_F(SettingsFileTest, TwoWritersAtOnceNeverLeaveAnIncompleteFile) {
 }
 
 }  // namespace
+
+// The browser copies the data folder to its storage after each write it is told
+// of: every write that reached the file counts, one that could not be made does not.
+TEST_F(SettingsFileTest, OnlyWritesThatReachTheFileAreCounted) {
+    tt::UserDefault& settings = tt::UserDefault::instance();
+    const unsigned long before = settings.writeCount();
+    settings.setIntegerForKey("KEY_AD_COUNT", 1);
+    settings.setBoolForKey("KEY_SOUND", false);
+    EXPECT_EQ(settings.writeCount(), before + 2);
+    EXPECT_EQ(settings.getIntegerForKey("KEY_AD_COUNT", 0), 1);
+
+    std::ofstream(fs::path(folder_) / "in-the-way") << "a file where a folder would go";
+    settings.setDataFolder((fs::path(folder_) / "in-the-way" / "data").string());
+    const unsigned long unwritable = settings.writeCount();
+    settings.setIntegerForKey("KEY_AD_COUNT", 2);
+    EXPECT_EQ(settings.writeCount(), unwritable);
+}

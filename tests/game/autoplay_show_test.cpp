@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "autoplay/game_autoplay1.h"
+#include "catalogue/item_colour.h"
 #include "scene_fixture_content.h"
+#include "screen_names.h"
+#include "services/language.h"
 
 namespace scene_test {
 namespace {
@@ -21,11 +24,16 @@ protected:
     void open(int theme) {
         writeUiContent();
         writeThemeContent(theme);
+        data = &catalogue::theme(theme);
+        order = data->presentationOrder(language::firstWeekday());
         start = now();
         runScene(GameAutoplay1::createScene(theme));
         show = runningLayer<GameAutoplay1>();
         ASSERT_NE(show, nullptr);
     }
+    // The catalogue's picture and sound of the item the show presents `place`-th (from 1).
+    std::string pictureAt(int place) const { return data->autoplayPictureOf(order.at(place - 1)); }
+    std::string soundAt(int place) const { return data->autoplaySoundOf(order.at(place - 1)); }
     std::string picture() const {
         tt::Sprite* normal = show->pictureButton->getNormalImage();
         return normal ? normal->getFileName() : "";
@@ -48,22 +56,22 @@ protected:
         tap(centre.x, centre.y);
     }
     double start = 0;
+    const catalogue::Theme* data = nullptr;
+    std::vector<int> order;
     GameAutoplay1* show = nullptr;
 };
 
 TEST_F(AutoplayTest, DaysShowAnItemEveryThreeSecondsThenFadeInThePlayButton) {
     open(10);
-    EXPECT_EQ(picture(), "day_1.png");
+    EXPECT_EQ(picture(), pictureAt(1));
     advance(30.0);
-    const std::vector<std::string> days = {"sun.mp3", "mon.mp3", "tue.mp3", "wed.mp3",
-                                           "thu.mp3", "fri.mp3", "sat.mp3"};
     const auto times = soundTimes();
-    ASSERT_EQ(times.size(), days.size());
-    for (size_t i = 0; i < days.size(); ++i) {
-        EXPECT_NEAR(times[i].first, 3.0 * i, 1e-4) << days[i];
-        EXPECT_EQ(times[i].second, days[i]);
+    ASSERT_EQ(times.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_NEAR(times[i].first, 3.0 * i, 1e-4) << "place " << i + 1;
+        EXPECT_EQ(times[i].second, soundAt(static_cast<int>(i) + 1));
     }
-    EXPECT_EQ(picture(), "day_7.png");
+    EXPECT_EQ(picture(), pictureAt(7));
     EXPECT_EQ(show->currentIndex, 7);
     EXPECT_TRUE(show->isPlaying);
 }
@@ -74,7 +82,7 @@ TEST_F(AutoplayTest, TheLastDayComesOnTheFrameAtEighteenSecondsAndThePlayButtonA
     EXPECT_EQ(show->currentIndex, 6);
     frames(1);
     EXPECT_EQ(show->currentIndex, 7);
-    EXPECT_EQ(picture(), "day_7.png");
+    EXPECT_EQ(picture(), pictureAt(7));
     advance(3.0 - kFrame);
     EXPECT_EQ(show->playButton->getOpacity(), 0);
     frames(1);  // 21 s: the fade-in starts
@@ -84,74 +92,57 @@ TEST_F(AutoplayTest, TheLastDayComesOnTheFrameAtEighteenSecondsAndThePlayButtonA
     EXPECT_EQ(show->playButton->getOpacity(), 255);
     advance(9.0);
     EXPECT_EQ(show->currentIndex, 7);
-    EXPECT_EQ(picture(), "day_7.png");
+    EXPECT_EQ(picture(), pictureAt(7));
 }
 
-struct ItemCase {
-    int theme;
-    int item;
-    const char* picture;
-    const char* sound;
-};
+class AutoplayTheme : public AutoplayTest, public ::testing::WithParamInterface<int> {};
 
-class AutoplayItem : public AutoplayTest, public ::testing::WithParamInterface<ItemCase> {};
-
-TEST_P(AutoplayItem, EachItemShowsItsPictureAndSaysItsName) {
-    open(GetParam().theme);
-    advance(3.0 * (GetParam().item - 1));
-    EXPECT_EQ(show->currentIndex, GetParam().item);
-    EXPECT_EQ(picture(), GetParam().picture);
-    EXPECT_EQ(trace->playedFiles().back(), GetParam().sound);
+// Every three seconds the next item in the catalogue's order: its picture (the
+// colours: its colour and name) and its sound from the show's own name list.
+TEST_P(AutoplayTheme, ShowsAndSaysEveryItemInTheCataloguesOrder) {
+    open(GetParam());
+    const bool colours = data->presentation == catalogue::Presentation::Colour;
+    for (size_t place = 1; place <= order.size(); ++place) {
+        const int item = order[place - 1];
+        SCOPED_TRACE("place " + std::to_string(place) + ", item " + std::to_string(item));
+        if (place > 1) advance(3.0);
+        EXPECT_EQ(show->currentIndex, item);
+        ASSERT_FALSE(trace->playedFiles().empty());
+        EXPECT_EQ(trace->playedFiles().back(), soundAt(static_cast<int>(place)));
+        if (!colours) {
+            EXPECT_EQ(picture(), pictureAt(static_cast<int>(place)));
+        } else if (place > 1) {  // the first colour is shown apart, see below
+            EXPECT_EQ(show->colorSwatch->getColor(), catalogue::colourOf(item));
+            EXPECT_EQ(show->colorLabel->getString(), data->autoplayNames.at(item - 1));
+        }
+    }
+    EXPECT_EQ(trace->playedFiles().size(), order.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, AutoplayItem,
-    ::testing::Values(ItemCase{1, 1, "theme_1.png", "a.mp3"}, ItemCase{1, 2, "theme_2.png", "b.mp3"},
-                      ItemCase{1, 26, "theme_26.png", "z.mp3"}, ItemCase{2, 20, "number_20.png", "20.mp3"},
-                      ItemCase{4, 24, "animal_24.png", "pig.mp3"},
-                      ItemCase{5, 4, "vechical_4.png", "halicopter.mp3"},
-                      ItemCase{6, 12, "shape_12.png", "triangle.mp3"},
-                      ItemCase{7, 15, "fruit_15.png", "pome.mp3"},
-                      ItemCase{7, 17, "fruit_17.png", "strawberry.mp3"},
-                      ItemCase{8, 1, "ear.png", "ear.mp3"}, ItemCase{8, 2, "elbow.png", "elbow.mp3"},
-                      ItemCase{9, 12, "month_12.png", "dec.mp3"},
-                      ItemCase{11, 12, "patato.png", "patato.mp3"},
-                      ItemCase{12, 14, "whiterose.png", "whiterose.mp3"}),
-    [](const ::testing::TestParamInfo<ItemCase>& info) {
-        return "theme" + std::to_string(info.param.theme) + "_item" + std::to_string(info.param.item);
-    });
+INSTANTIATE_TEST_SUITE_P(Themes, AutoplayTheme, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "theme" + std::to_string(info.param);
+                         });
 
-struct ScreenCase {
-    int theme;
-    const char* screenName;
-};
-
-class AutoplayScreen : public AutoplayTest, public ::testing::WithParamInterface<ScreenCase> {};
+class AutoplayScreen : public AutoplayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AutoplayScreen, HidesTheBannerReportsItsScreenAndGoesBackToItsLearningScene) {
-    open(GetParam().theme);
-    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{GetParam().screenName});
+    open(GetParam());
+    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{screen_names::kThemes[GetParam() - 1].autoplay});
     EXPECT_EQ(hostCount("hideAdBanner"), 1);
     EXPECT_EQ(hostCount("showAdBanner"), 0);
     host.clear();
     back();
     frames(1);
-    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(GetParam().theme));
+    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(GetParam()));
     ASSERT_EQ(hostCount("showInterstitialAd"), 1);
     EXPECT_EQ(lastInterstitialArgument(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, AutoplayScreen,
-    ::testing::Values(ScreenCase{1, "auto alphabet screen"}, ScreenCase{2, "auto number screen"},
-                      ScreenCase{3, "auto color screen"}, ScreenCase{4, "auto animal screen"},
-                      ScreenCase{5, "auto vechical screen"}, ScreenCase{6, "auto shape screen"},
-                      ScreenCase{7, "auto fruit screen"}, ScreenCase{8, "auto bodypart screen"},
-                      ScreenCase{9, "auto month screen"}, ScreenCase{10, "auto day screen"},
-                      ScreenCase{11, "vegetable screen"}, ScreenCase{12, "flower screen"}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) {
-        return "theme" + std::to_string(info.param.theme);
-    });
+INSTANTIATE_TEST_SUITE_P(Themes, AutoplayScreen, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "theme" + std::to_string(info.param);
+                         });
 
 TEST_F(AutoplayTest, TheBackButtonLeadsToTheLearningSceneWithArgumentTwo) {
     open(4);
@@ -187,7 +178,7 @@ TEST_F(AutoplayTest, WithEffectsOffThePicturesAdvanceSilently) {
     SoundController::isEffectOn = false;
     open(8);
     advance(6.0);
-    EXPECT_EQ(picture(), "eye.png");
+    EXPECT_EQ(picture(), pictureAt(3));
     EXPECT_TRUE(trace->playedFiles().empty());
 }
 
@@ -201,27 +192,24 @@ TEST_F(AutoplayTest, TheColoursShowNameAndSwatchAboveTheBackground) {
     EXPECT_EQ(show->colorSwatch->getParent(), show->pictureButton.get());
     EXPECT_EQ(show->colorSwatch->getPosition(), tt::Vec2(100, 0));
     EXPECT_EQ(show->colorSwatch->getContentSize(), tt::Size(300, 500));
-    EXPECT_EQ(trace->playedFiles(), std::vector<std::string>{"red.mp3"});
+    EXPECT_EQ(trace->playedFiles(), std::vector<std::string>{soundAt(1)});
 
     // Drawing order: the background first, the label after it.
     int backgroundAt = -1, labelAt = -1;
     const auto& children = show->getChildren();
     for (size_t i = 0; i < children.size(); ++i) {
         auto* sprite = dynamic_cast<tt::Sprite*>(children[i].get());
-        if (sprite && sprite->getFileName() == "BG.png") backgroundAt = static_cast<int>(i);
+        if (sprite && sprite->getFileName() == ui::kBackground) backgroundAt = static_cast<int>(i);
         if (children[i].get() == show->colorLabel.get()) labelAt = static_cast<int>(i);
     }
     ASSERT_GE(backgroundAt, 0);
     EXPECT_GT(labelAt, backgroundAt);
 
+    // From the second colour on, the table's colours and the names as written.
     advance(3.0);
-    EXPECT_EQ(show->colorLabel->getString(), "yellow");
-    EXPECT_EQ(show->colorLabel->getColor(), tt::Color3B(225, 225, 0));
-    EXPECT_EQ(show->colorSwatch->getColor(), tt::Color3B(225, 225, 0));
-    advance(18.0);
-    EXPECT_EQ(show->colorLabel->getString(), "white");
-    EXPECT_EQ(show->colorLabel->getColor(), tt::Color3B(225, 225, 225));
-    EXPECT_EQ(trace->playedFiles().back(), "white.mp3");
+    EXPECT_EQ(show->colorLabel->getString(), data->nameOf(2));
+    EXPECT_EQ(show->colorLabel->getColor(), catalogue::colourOf(2));
+    EXPECT_EQ(show->colorSwatch->getColor(), catalogue::colourOf(2));
 }
 
 TEST_F(AutoplayTest, ThePicturePausesAndThePlayButtonResumes) {
@@ -248,7 +236,7 @@ TEST_F(AutoplayTest, ThePicturePausesAndThePlayButtonResumes) {
     EXPECT_EQ(show->currentIndex, 2);
     const auto times = soundTimes();
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_EQ(times[1].second, "mon.mp3");
+    EXPECT_EQ(times[1].second, soundAt(2));
     EXPECT_LE(times[1].first, resumedAt + 3.0 + 1e-4);
     EXPECT_NEAR(std::remainder(times[1].first, 3.0), 0.0, 1e-4) << "steps keep their 3 s rhythm";
 }
@@ -260,7 +248,7 @@ TEST_F(AutoplayTest, AfterTheEndThePlayButtonRestartsTheShowFromItemOne) {
     tapPlay();
     advance(0.5);
     EXPECT_FALSE(show->isPlaying);
-    EXPECT_EQ(picture(), "day_7.png") << "the last picture stays while paused";
+    EXPECT_EQ(picture(), pictureAt(7)) << "the last picture stays while paused";
     tapPlay();
     advance(0.5);
     EXPECT_TRUE(show->isPlaying);
@@ -269,12 +257,12 @@ TEST_F(AutoplayTest, AfterTheEndThePlayButtonRestartsTheShowFromItemOne) {
     advance(3.0);
     const auto played = trace->playedFiles();
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0], "sun.mp3");
-    EXPECT_EQ(picture(), "day_1.png");
+    EXPECT_EQ(played[0], soundAt(1));
+    EXPECT_EQ(picture(), pictureAt(1));
     EXPECT_EQ(show->currentIndex, 1);
     advance(3.0);
-    EXPECT_EQ(trace->playedFiles().back(), "mon.mp3");
-    EXPECT_EQ(picture(), "day_2.png");
+    EXPECT_EQ(trace->playedFiles().back(), soundAt(2));
+    EXPECT_EQ(picture(), pictureAt(2));
     EXPECT_LE(now() - resumed, 6.0 + 1e-4);
 }
 
@@ -290,7 +278,7 @@ TEST_F(AutoplayTest, AfterTheEndThePictureOnlyPausesAndResumingReturnsToTheEnd) 
     trace->clear();
     advance(9.0);
     EXPECT_TRUE(trace->playedFiles().empty());
-    EXPECT_EQ(picture(), "day_7.png");
+    EXPECT_EQ(picture(), pictureAt(7));
     EXPECT_EQ(show->currentIndex, 7);
 }
 

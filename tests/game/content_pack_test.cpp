@@ -1,8 +1,6 @@
 // The built content pack looked at mechanically: text inside its pictures' edges,
 // what the voices say, the sizes the scenes' layout arithmetic depends on, and
 // the voices' loudness and lead-in. Skipped when the build made no pack.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,6 +26,7 @@
 #include "tools/content/builtin_steps.h"
 #include "tt/renderer.h"
 #include "support/file_text.h"
+#include "support/picture_file.h"
 #include "tt/tsv.h"
 #include "test_paths.h"
 
@@ -36,35 +35,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kPack = test_paths::kPack;
-#ifdef TUMBLETOT_CONTENT_SOURCES
-const std::string kSources = TUMBLETOT_CONTENT_SOURCES;
-#else
-const std::string kSources;
-#endif
+const std::string kSources = test_paths::kContentSources;
 
 constexpr float kW = 768, kH = 1024;
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-    std::uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]; }
-};
-
-bool load(const fs::path& path, Picture& out) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return false;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return false;
-    out.w = s->w;
-    out.h = s->h;
-    out.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&out.rgba[static_cast<size_t>(y) * s->w * 4], static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(s->w) * 4);
-    SDL_FreeSurface(s);
-    return true;
-}
+using Picture = test_support::RgbaPicture;
 
 // file -> its manifest row's columns, for the English pack (the languages' overlays,
 // folders under lang/, have their own tests).
@@ -101,7 +76,8 @@ protected:
     fs::path pathOf(const std::string& file) const { return fs::path(kPack) / files_.at(file).folder / file; }
     Picture picture(const std::string& file) const {
         Picture p;
-        EXPECT_TRUE(load(pathOf(file), p)) << file << ": " << IMG_GetError();
+        std::string error;
+        EXPECT_TRUE(test_support::readRgbaPicture(pathOf(file).string(), p, &error)) << error;
         return p;
     }
     std::map<std::string, content::RequiredFile> files_;
@@ -120,16 +96,16 @@ TEST_F(ContentPack, PicturesKeepAClearEdge) {
         if (std::find(fullBleed.begin(), fullBleed.end(), file) != fullBleed.end()) continue;
         SCOPED_TRACE(file);
         const Picture p = picture(file);
-        if (p.w == 0) continue;
+        if (p.width == 0) continue;
         const int margin = wider.count(file) ? wider.at(file) : 1;
         int opaque = 0, firstX = -1, firstY = -1;
-        for (int y = 0; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x) {
-                const bool edge = x < margin || y < margin || x >= p.w - margin || y >= p.h - margin;
-                if (edge && p.alpha(x, y) > 24 && opaque++ == 0) firstX = x, firstY = y;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const bool edge = x < margin || y < margin || x >= p.width - margin || y >= p.height - margin;
+                if (edge && p.at(x, y).a > 24 && opaque++ == 0) firstX = x, firstY = y;
             }
-        EXPECT_EQ(opaque, 0) << opaque << " visible pixels within " << margin << " px of the edge of " << p.w
-                             << "x" << p.h << ", first at (" << firstX << ", " << firstY << ")";
+        EXPECT_EQ(opaque, 0) << opaque << " visible pixels within " << margin << " px of the edge of " << p.width
+                             << "x" << p.height << ", first at (" << firstX << ", " << firstY << ")";
         ++checked;
     }
     EXPECT_GT(checked, 500);
@@ -244,19 +220,19 @@ TEST_F(ContentPack, StripsAreCentredByTheirThumbnailSizes) {
         SCOPED_TRACE(theme.key);
         const int count = static_cast<int>(theme.names.size());
         const Picture first = picture(theme.thumbnailOf(1));
-        ASSERT_GT(first.w, 0);
+        ASSERT_GT(first.width, 0);
         for (int n = 2; n <= count; ++n) {
             const Picture p = picture(theme.thumbnailOf(n));
-            EXPECT_EQ(p.w, first.w) << theme.thumbnailOf(n);
-            EXPECT_EQ(p.h, first.h) << theme.thumbnailOf(n);
+            EXPECT_EQ(p.width, first.width) << theme.thumbnailOf(n);
+            EXPECT_EQ(p.height, first.height) << theme.thumbnailOf(n);
         }
-        const auto centres = catalogue::thumbnailCentres(theme.strip, tt::Size(first.w, first.h), count);
+        const auto centres = catalogue::thumbnailCentres(theme.strip, tt::Size(first.width, first.height), count);
         float left = kW, right = 0, bottom = kH, top = 0;
         for (const auto& c : centres) {
-            left = std::min(left, c.x - first.w / 2.0f);
-            right = std::max(right, c.x + first.w / 2.0f);
-            bottom = std::min(bottom, c.y - first.h / 2.0f);
-            top = std::max(top, c.y + first.h / 2.0f);
+            left = std::min(left, c.x - first.width / 2.0f);
+            right = std::max(right, c.x + first.width / 2.0f);
+            bottom = std::min(bottom, c.y - first.height / 2.0f);
+            top = std::max(top, c.y + first.height / 2.0f);
         }
         const float stripHeight = 0.2f * kH;
         EXPECT_GE(left, 0);
@@ -264,8 +240,8 @@ TEST_F(ContentPack, StripsAreCentredByTheirThumbnailSizes) {
         EXPECT_GE(bottom, 0);
         EXPECT_LE(top, stripHeight);
         // Centred within a fifth of a thumbnail, across and up.
-        EXPECT_NEAR(left, kW - right, first.w * 0.2f) << left << ".." << right;
-        EXPECT_NEAR(bottom, stripHeight - top, first.h * 0.2f) << bottom << ".." << top;
+        EXPECT_NEAR(left, kW - right, first.width * 0.2f) << left << ".." << right;
+        EXPECT_NEAR(bottom, stripHeight - top, first.height * 0.2f) << bottom << ".." << top;
     }
 }
 
@@ -280,13 +256,13 @@ Box around(float cx, float cy, float w, float h) { return {cx - w / 2, cy - h / 
 // the placeholder 0.4 H high in the middle of the window.
 TEST_F(ContentPack, SettingsPopupPartsFitTogether) {
     const Picture panel = picture(ui::kPopupBackground);
-    ASSERT_GT(panel.w, 0);
-    const float px = kW / 2 - panel.w / 2.0f, py = kH / 2 - panel.h / 2.0f;  // the panel's lower left
-    const Box panelBox{px, py, px + panel.w, py + panel.h};
+    ASSERT_GT(panel.width, 0);
+    const float px = kW / 2 - panel.width / 2.0f, py = kH / 2 - panel.height / 2.0f;  // the panel's lower left
+    const Box panelBox{px, py, px + panel.width, py + panel.height};
     const Picture holder = picture(ui::kPlaceholder);
-    ASSERT_GT(holder.h, 0);
-    const float scale = 0.4f * kH / holder.h;
-    const Box holderBox = around(kW / 2, kH / 2, holder.w * scale, holder.h * scale);
+    ASSERT_GT(holder.height, 0);
+    const float scale = 0.4f * kH / holder.height;
+    const Box holderBox = around(kW / 2, kH / 2, holder.width * scale, holder.height * scale);
     EXPECT_TRUE(holderBox.inside(panelBox));
     struct Part {
         const char* file;
@@ -299,7 +275,7 @@ TEST_F(ContentPack, SettingsPopupPartsFitTogether) {
     for (const Part& part : parts) {
         SCOPED_TRACE(part.file);
         const Picture p = picture(part.file);
-        const Box box = around(px + part.fx * panel.w, py + part.fy * panel.h, p.w, p.h);
+        const Box box = around(px + part.fx * panel.width, py + part.fy * panel.height, p.width, p.height);
         EXPECT_FALSE(box.overlaps(holderBox));
         EXPECT_TRUE(box.inside(panelBox));
     }
@@ -541,8 +517,8 @@ TEST_F(ContentPack, InfoPicturesFillTheBandAndScroll) {
         if (f.role != "info picture") continue;
         SCOPED_TRACE(file);
         const Picture p = picture(file);
-        EXPECT_EQ(p.w, static_cast<int>(kW));
-        EXPECT_GT(p.h, 0.2f * kH + 100);
+        EXPECT_EQ(p.width, static_cast<int>(kW));
+        EXPECT_GT(p.height, 0.2f * kH + 100);
         ++checked;
     }
     EXPECT_EQ(checked, 24 + 10 + 12 + 18 + 17 + 16 + 14);
@@ -553,11 +529,11 @@ TEST_F(ContentPack, InfoPicturesFillTheBandAndScroll) {
 TEST_F(ContentPack, ColourQuizSwatchesSitInsideTheirBoard) {
     const Picture board = picture(ui::kQuizBackground1);
     const Picture placeholder = picture("1.png");
-    ASSERT_GT(board.h, 0);
-    ASSERT_GT(placeholder.h, 0);
-    const Box boardBox = around(kW / 2, 0.43f * kH, board.w, board.h);
+    ASSERT_GT(board.height, 0);
+    ASSERT_GT(placeholder.height, 0);
+    const Box boardBox = around(kW / 2, 0.43f * kH, board.width, board.height);
     for (float fx : {0.35f, 0.65f}) {
-        const Box swatch = around(fx * kW, 0.65f * kH, 1.5f * placeholder.w, 1.5f * placeholder.h);
+        const Box swatch = around(fx * kW, 0.65f * kH, 1.5f * placeholder.width, 1.5f * placeholder.height);
         EXPECT_GE(boardBox.y1 - swatch.y1, 30) << "room above the top row";
         EXPECT_GE(swatch.x0 - boardBox.x0, 30);
     }

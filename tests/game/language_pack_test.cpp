@@ -97,11 +97,7 @@ TEST(LanguagePack, EveryOverlayHoldsTheSameWordedFiles) {
 // one copy of the pack (hard links; each changed file is a new one) with a
 // different fault in each of four overlays, checked once.
 TEST(LanguagePack, TheCheckRefusesTextSettingsThatWouldLeaveLabelsUnshaped) {
-#ifdef TUMBLETOT_CONTENT_TOOL
-    const std::string tool = TUMBLETOT_CONTENT_TOOL;
-#else
-    const std::string tool;
-#endif
+    const std::string& tool = test_paths::kContentTool;
     skipWithoutPack();
     if (IsSkipped()) return;
     const auto codes = overlayCodes();

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#ifdef TUMBLETOT_SOURCE_DIR
+#include "test_paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,8 +164,8 @@ std::vector<std::string> violations(const fs::path& root) {
 
 TEST(Layering, NoFolderIncludesAFolderItsRuleDoesNotAllow) {
     for (const Rule& rule : rules())
-        EXPECT_TRUE(fs::is_directory(fs::path(TUMBLETOT_SOURCE_DIR) / rule.folder)) << rule.folder;
-    for (const std::string& violation : violations(TUMBLETOT_SOURCE_DIR)) ADD_FAILURE() << violation;
+        EXPECT_TRUE(fs::is_directory(test_paths::kSourceDir / rule.folder)) << rule.folder;
+    for (const std::string& violation : violations(test_paths::kSourceDir)) ADD_FAILURE() << violation;
 }
 
 // A throw-away tree holding one header in every covered folder, so that any
@@ -261,4 +262,3 @@ TEST(Layering, EveryRuleHasAPlantedArrowItRefuses) {
 }
 
 }  // namespace
-#endif

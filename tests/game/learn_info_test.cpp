@@ -15,26 +15,28 @@ constexpr float W = 768, H = 1024;
 constexpr float kWindowTop = 0.28f * H;     // top of the band's window
 constexpr float kWindowBottom = 0.08f * H;
 
-struct InfoThemeCase {
-    int theme;
-    const char* firstInfo;
-    int bandAlpha;
-};
+// The themes the catalogue presents with an info picture.
+std::vector<int> infoThemes() {
+    std::vector<int> out;
+    for (const catalogue::Theme& theme : catalogue::themes())
+        if (theme.presentation == catalogue::Presentation::Info) out.push_back(theme.number);
+    return out;
+}
 
-class LearnInfoTheme : public SceneFixture, public ::testing::WithParamInterface<InfoThemeCase> {};
+class LearnInfoTheme : public SceneFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LearnInfoTheme, TheBandShowsItemOnesInfoPictureFromItsTop) {
-    const InfoThemeCase& c = GetParam();
+    const catalogue::Theme& theme = catalogue::theme(GetParam());
     writeUiContent();
-    writeThemeContent(c.theme, tt::Size(300, 300), tt::Size(60, 50), 350);
-    runScene(learn::createLearningScene(c.theme));
+    writeThemeContent(theme.number, tt::Size(300, 300), tt::Size(60, 50), 350);
+    runScene(learn::createLearningScene(theme.number));
     frames(1);
     auto* scene = runningLayer<learn::LearningScene>();
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->thumbnailButtons.empty());
-    EXPECT_EQ(scene->infoPicture->getFileName(), c.firstInfo);
+    EXPECT_EQ(scene->infoPicture->getFileName(), theme.infoPictureOf(1));
     EXPECT_EQ(scene->infoBand->getColor(), tt::Color3B(253, 245, 182));
-    EXPECT_EQ(scene->infoBand->getOpacity(), c.bandAlpha);
+    EXPECT_EQ(scene->infoBand->getOpacity(), theme.infoBandAlpha);
     EXPECT_EQ(scene->infoBand->getPosition(), tt::Vec2(0, kWindowBottom));
     EXPECT_EQ(scene->infoScroll->getPosition(), tt::Vec2(0, kWindowBottom));
     EXPECT_EQ(scene->infoScroll->getViewSize(), tt::Size(W, 0.2f * H));
@@ -44,16 +46,10 @@ TEST_P(LearnInfoTheme, TheBandShowsItemOnesInfoPictureFromItsTop) {
     EXPECT_NEAR(worldCentre(scene->nextButton.get()).y, 0.6f * H, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, LearnInfoTheme,
-    ::testing::Values(InfoThemeCase{4, "ani_info_ant.png", 255}, InfoThemeCase{5, "vec_info_bicycle.png", 255},
-                      InfoThemeCase{6, "shape_info_circle.png", 255},
-                      InfoThemeCase{7, "fruit_info_apple.png", 255}, InfoThemeCase{8, "body_info_ear.png", 255},
-                      InfoThemeCase{11, "veg_info_broccoli.png", 0},
-                      InfoThemeCase{12, "flower_info_camomile.png", 0}),
-    [](const ::testing::TestParamInfo<InfoThemeCase>& info) {
-        return "theme" + std::to_string(info.param.theme);
-    });
+INSTANTIATE_TEST_SUITE_P(Themes, LearnInfoTheme, ::testing::ValuesIn(infoThemes()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "theme" + std::to_string(info.param);
+                         });
 
 class LearnInfo : public SceneFixture {
 protected:
@@ -64,7 +60,7 @@ protected:
         writeThemeContent(4, tt::Size(300, 300), tt::Size(60, 50), 400);
         const catalogue::Theme& animals = catalogue::theme(4);
         for (const auto& [item, height] : kHeights)
-            writeImage(std::string("img/animal/") + animals.infoPictureOf(item), 700, height);
+            writeImage(inFolder(animals.imageFolder, animals.infoPictureOf(item)), 700, height);
         runScene(learn::createLearningScene(4));
         frames(1);
         scene = runningLayer<learn::LearningScene>();
@@ -133,40 +129,44 @@ TEST_F(LearnInfo, TappingTheBigPictureLeavesTheInfoPictureWhereItIs) {
     scene->infoScroll->setContentOffset(tt::Vec2(0, -100), false);
     trace->clear();
     press(scene->pictureButton.get());
-    EXPECT_EQ(trace->audioOps(), (std::vector<std::string>{"stopAll", "play camel.mp3"}));
+    const catalogue::Theme& animals = catalogue::theme(4);
+    EXPECT_EQ(trace->audioOps(), (std::vector<std::string>{"stopAll", "play " + animals.soundOf(3)}));
     EXPECT_FLOAT_EQ(scene->infoScroll->getContentOffset().y, -100);
-    EXPECT_EQ(scene->infoPicture->getFileName(), "ani_info_camel.png");
+    EXPECT_EQ(scene->infoPicture->getFileName(), animals.infoPictureOf(3));
 }
 
-TEST_F(LearnInfo, NextFromTheLastButOneShowsThePigAndDisablesNext) {
-    for (int i = 1; i < 23; ++i) press(scene->nextButton.get());
-    ASSERT_EQ(scene->currentIndex, 23);
+TEST_F(LearnInfo, NextFromTheLastButOneShowsTheLastAnimalAndDisablesNext) {
+    const catalogue::Theme& animals = catalogue::theme(4);
+    const int last = animals.itemCount();
+    for (int i = 1; i < last - 1; ++i) press(scene->nextButton.get());
+    ASSERT_EQ(scene->currentIndex, last - 1);
     EXPECT_NEAR(pictureTop(), kWindowTop, 0.01);
     press(scene->nextButton.get());
-    EXPECT_EQ(scene->currentIndex, 24);
-    EXPECT_EQ(scene->pictureButton->getNormalImage()->getFileName(), "animal_24.png");
-    EXPECT_EQ(scene->infoPicture->getFileName(), "ani_info_pig.png");
-    EXPECT_EQ(trace->playedFiles().back(), "pig.mp3");
+    EXPECT_EQ(scene->currentIndex, last);
+    EXPECT_EQ(scene->pictureButton->getNormalImage()->getFileName(), animals.bigPictureOf(last));
+    EXPECT_EQ(scene->infoPicture->getFileName(), animals.infoPictureOf(last));
+    EXPECT_EQ(trace->playedFiles().back(), animals.soundOf(last));
     EXPECT_FALSE(scene->nextButton->isEnabled());
     EXPECT_NEAR(pictureTop(), kWindowTop, 0.01);
 }
 
 class LearnInfoVehicles : public SceneFixture {};
 
-TEST_F(LearnInfoVehicles, PreviousFromTheSecondVehicleShowsTheBicycleAgain) {
+TEST_F(LearnInfoVehicles, PreviousFromTheSecondVehicleShowsTheFirstAgain) {
     writeUiContent();
     writeThemeContent(5);
     runScene(learn::createLearningScene(5));
     frames(1);
     auto* scene = runningLayer<learn::LearningScene>();
     ASSERT_NE(scene, nullptr);
+    const catalogue::Theme& vehicles = catalogue::theme(5);
     press(scene->nextButton.get());
-    EXPECT_EQ(scene->infoPicture->getFileName(), "vec_info_bus.png");
+    EXPECT_EQ(scene->infoPicture->getFileName(), vehicles.infoPictureOf(2));
     press(scene->previousButton.get());
-    EXPECT_EQ(scene->pictureButton->getNormalImage()->getFileName(), "vechical_1.png");
-    EXPECT_EQ(scene->infoPicture->getFileName(), "vec_info_bicycle.png");
+    EXPECT_EQ(scene->pictureButton->getNormalImage()->getFileName(), vehicles.bigPictureOf(1));
+    EXPECT_EQ(scene->infoPicture->getFileName(), vehicles.infoPictureOf(1));
     EXPECT_FALSE(scene->previousButton->isEnabled());
-    EXPECT_EQ(trace->playedFiles().back(), "bicycle.mp3");
+    EXPECT_EQ(trace->playedFiles().back(), vehicles.soundOf(1));
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "autoplay/game_autoplay1.h"
+#include "catalogue/item_colour.h"
+#include "catalogue/thumbnail_layout.h"
 #include "learn/learning_scenes.h"
 #include "scene_fixture_content.h"
+#include "screen_names.h"
+#include "services/language.h"
 
 namespace scene_test {
 namespace {
@@ -32,37 +37,36 @@ protected:
         const auto played = trace->playedFiles();
         return played.empty() ? "" : played.back();
     }
+    // What the big picture shows for an item: "" for the colours, which have none.
+    static std::string pictureOf(const catalogue::Theme& theme, int item) {
+        return theme.bigPicture.exists() ? theme.bigPictureOf(item) : "";
+    }
     learn::LearningScene* scene = nullptr;
 };
 
-struct EntryCase {
-    int theme;
-    const char* className;
-    const char* screenName;
-    const char* firstPicture;  // "" for the colours
-    const char* firstSound;
+class LearnEntry : public LearnTest, public ::testing::WithParamInterface<int> {
+protected:
+    const catalogue::Theme& theme() const { return catalogue::theme(GetParam()); }
+    std::vector<int> order() const { return theme().presentationOrder(language::firstWeekday()); }
 };
 
-class LearnEntry : public LearnTest, public ::testing::WithParamInterface<EntryCase> {};
-
 TEST_P(LearnEntry, OpensOnItemOneWithPreviousDisabled) {
-    const EntryCase& c = GetParam();
-    open(c.theme);
-    EXPECT_EQ(runningLayerName(), c.className);
-    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{c.screenName});
-    EXPECT_EQ(trace->playedFiles(), std::vector<std::string>{c.firstSound});
-    EXPECT_EQ(trace->audioOps().front(), std::string("play ") + c.firstSound)
-        << "nothing is stopped before the first sound";
+    open(GetParam());
+    const std::string firstSound = theme().soundOf(1);
+    EXPECT_EQ(runningLayerName(), "GameSceen" + std::to_string(GetParam()));
+    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{screen_names::kThemes[GetParam() - 1].learn});
+    EXPECT_EQ(trace->playedFiles(), std::vector<std::string>{firstSound});
+    EXPECT_EQ(trace->audioOps().front(), "play " + firstSound) << "nothing is stopped before the first sound";
     EXPECT_EQ(hostCount("showAdBanner"), 1);
-    EXPECT_EQ(picture(), c.firstPicture);
+    EXPECT_EQ(picture(), pictureOf(theme(), 1));
     EXPECT_EQ(scene->currentIndex, 1);
     EXPECT_FALSE(scene->previousButton->isEnabled());
     EXPECT_TRUE(scene->nextButton->isEnabled());
-    EXPECT_EQ(scene->previousButton->getDisabledImage()->getFileName(), "disable pre.png");
+    EXPECT_EQ(scene->previousButton->getDisabledImage()->getFileName(), ui::kPreviousDisabled);
     // The background is the first child, so everything else is drawn over it.
     auto* background = dynamic_cast<tt::Sprite*>(scene->getChildren().front().get());
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->getFileName(), "BG.png");
+    EXPECT_EQ(background->getFileName(), ui::kBackground);
     // Top bar across the top with back, auto play and sound.
     EXPECT_EQ(scene->topBar->getPosition(), tt::Vec2(0, 0.9f * H));
     EXPECT_NEAR(worldCentre(scene->backButton.get()).x, 0.2f * W, 0.01);
@@ -74,34 +78,75 @@ TEST_P(LearnEntry, OpensOnItemOneWithPreviousDisabled) {
     EXPECT_NEAR(centre.y, 0.6f * H - 0.535f * 600 + 300, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, LearnEntry,
-    ::testing::Values(EntryCase{1, "GameSceen1", "alphabet screen", "theme_1.png", "a.mp3"},
-                      EntryCase{2, "GameSceen2", "number screen", "number_1.png", "1.mp3"},
-                      EntryCase{3, "GameSceen3", "color screen", "", "red.mp3"},
-                      EntryCase{4, "GameSceen4", "animal screen", "animal_1.png", "ant.mp3"},
-                      EntryCase{5, "GameSceen5", "vechical screen", "vechical_1.png", "bicycle.mp3"},
-                      EntryCase{6, "GameSceen6", "shape screen", "shape_1.png", "circle.mp3"},
-                      EntryCase{7, "GameSceen7", "fruit screen", "fruit_1.png", "apple.mp3"},
-                      EntryCase{8, "GameSceen8", "body part screen", "ear.png", "ear.mp3"},
-                      EntryCase{9, "GameSceen9", "month screen", "month_1.png", "jan.mp3"},
-                      EntryCase{10, "GameSceen10", "day screen", "day_1.png", "sun.mp3"},
-                      EntryCase{11, "GameSceen11", "vegetable screen", "broccoli.png", "broccoli.mp3"},
-                      EntryCase{12, "GameSceen12", "flower screen", "camomile.png", "camomile.mp3"}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.className; });
+// Next from the first item to the last shows and says every item of the theme,
+// in the order the catalogue presents them, and only the last disables next.
+TEST_P(LearnEntry, NextWalksEveryItemInTheCataloguesOrder) {
+    open(GetParam());
+    const std::vector<int> items = order();
+    ASSERT_EQ(static_cast<int>(items.size()), theme().itemCount());
+    for (size_t place = 0; place < items.size(); ++place) {
+        const int item = items[place];
+        SCOPED_TRACE("place " + std::to_string(place + 1) + ", item " + std::to_string(item));
+        if (place > 0) press(scene->nextButton.get());
+        EXPECT_EQ(scene->currentIndex, item);
+        EXPECT_EQ(lastPlayed(), theme().soundOf(item));
+        if (theme().presentation == catalogue::Presentation::Colour) {
+            EXPECT_EQ(scene->colorSwatch->getColor(), place == 0 ? tt::Color3B(255, 0, 0) : catalogue::colourOf(item));
+        } else {
+            EXPECT_EQ(picture(), pictureOf(theme(), item));
+        }
+        if (theme().presentation == catalogue::Presentation::Info) {
+            EXPECT_EQ(scene->infoPicture->getFileName(), theme().infoPictureOf(item));
+        }
+        EXPECT_EQ(scene->previousButton->isEnabled(), place > 0);
+        EXPECT_EQ(scene->nextButton->isEnabled(), place + 1 < items.size());
+    }
+}
 
-struct BackCase {
-    int theme;
-    int argument;
-    bool byKey;
-};
+// The strip holds a thumbnail of every item in the same order, tagged with its
+// item number, where the theme's layout puts it, on the theme's strip colour.
+TEST_P(LearnEntry, TheStripHoldsTheCataloguesThumbnailsInOrder) {
+    open(GetParam());
+    if (theme().presentation == catalogue::Presentation::Info) {
+        EXPECT_TRUE(scene->thumbnailButtons.empty());
+        return;
+    }
+    const std::vector<int> items = order();
+    ASSERT_EQ(scene->thumbnailButtons.size(), items.size());
+    EXPECT_EQ(scene->thumbnailStrip->getPosition(), tt::Vec2(0, 0.08f * H));
+    const auto& rgba = theme().stripColour;
+    EXPECT_EQ(scene->thumbnailStrip->getColor(), tt::Color3B(rgba[0], rgba[1], rgba[2]));
+    EXPECT_EQ(scene->thumbnailStrip->getOpacity(), rgba[3]);
+    const tt::Size size = scene->thumbnailButtons.front()->getContentSize();
+    const auto centres = catalogue::thumbnailCentres(theme().strip, size, theme().itemCount());
+    // The centres are the strip's own: the first lies that far from its lower left.
+    const tt::Vec2 first = worldCentre(scene->thumbnailButtons.front().get());
+    EXPECT_NEAR(first.x, centres[0].x, 0.01);
+    EXPECT_NEAR(first.y, 0.08f * H + centres[0].y, 0.01);
+    for (size_t place = 0; place < items.size(); ++place) {
+        CustomMenuItemImage* thumbnail = scene->thumbnailButtons[place].get();
+        SCOPED_TRACE("place " + std::to_string(place + 1));
+        EXPECT_EQ(thumbnail->getTag(), items[place]);
+        EXPECT_EQ(thumbnail->getPosition(), centres[place]);
+        if (theme().thumbnail.exists()) {
+            EXPECT_EQ(thumbnail->getNormalImage()->getFileName(), theme().thumbnailOf(items[place]));
+        }
+    }
+}
 
-class LearnBack : public LearnTest, public ::testing::WithParamInterface<BackCase> {};
+INSTANTIATE_TEST_SUITE_P(Themes, LearnEntry, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "GameSceen" + std::to_string(info.param);
+                         });
+
+// Every theme, by its button and by the back key.
+class LearnBack : public LearnTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(LearnBack, BackReturnsToANewHomeMenuWithTheScenesInterstitialArgument) {
-    open(GetParam().theme);
+    const auto [themeNumber, byKey] = GetParam();
+    open(themeNumber);
     host.clear();
-    if (GetParam().byKey) {
+    if (byKey) {
         back();
     } else {
         press(scene->backButton.get());
@@ -109,7 +154,7 @@ TEST_P(LearnBack, BackReturnsToANewHomeMenuWithTheScenesInterstitialArgument) {
     frames(1);
     EXPECT_EQ(runningLayerName(), "HomeLayer");
     ASSERT_EQ(hostCount("showInterstitialAd"), 1);
-    EXPECT_EQ(lastInterstitialArgument(), GetParam().argument);
+    EXPECT_EQ(lastInterstitialArgument(), catalogue::theme(themeNumber).backInterstitialArgument);
     // The home menu is built (its screen name sent) before the interstitial request.
     const auto& calls = host.calls();
     ASSERT_GE(calls.size(), 2u);
@@ -117,14 +162,9 @@ TEST_P(LearnBack, BackReturnsToANewHomeMenuWithTheScenesInterstitialArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Themes, LearnBack,
-    ::testing::Values(BackCase{1, 1, false}, BackCase{2, 1, false}, BackCase{3, 1, false},
-                      BackCase{4, 1, false}, BackCase{5, 1, false}, BackCase{6, 1, false},
-                      BackCase{7, 1, false}, BackCase{8, 2, false}, BackCase{9, 1, false},
-                      BackCase{10, 2, false}, BackCase{11, 1, false}, BackCase{12, 1, false},
-                      BackCase{1, 1, true}, BackCase{8, 2, true}, BackCase{10, 2, true}),
-    [](const ::testing::TestParamInfo<BackCase>& info) {
-        return "theme" + std::to_string(info.param.theme) + (info.param.byKey ? "_key" : "_button");
+    Themes, LearnBack, ::testing::Combine(::testing::Range(1, 13), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+        return "theme" + std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_key" : "_button");
     });
 
 // Steps through the alphabet and the state they must leave.
@@ -135,8 +175,6 @@ struct NavigationCase {
     std::vector<Step> steps;
     int index;
     bool previousEnabled, nextEnabled;
-    const char* picture;
-    const char* lastSound;
 };
 
 class LearnNavigation : public LearnTest, public ::testing::WithParamInterface<NavigationCase> {
@@ -160,8 +198,9 @@ TEST_P(LearnNavigation, PreviousAndNextFollowTheStateTable) {
     EXPECT_EQ(scene->currentIndex, c.index);
     EXPECT_EQ(scene->previousButton->isEnabled(), c.previousEnabled);
     EXPECT_EQ(scene->nextButton->isEnabled(), c.nextEnabled);
-    EXPECT_EQ(picture(), c.picture);
-    EXPECT_EQ(lastPlayed(), c.lastSound);
+    const catalogue::Theme& alphabet = catalogue::theme(1);
+    EXPECT_EQ(picture(), alphabet.bigPictureOf(c.index));
+    EXPECT_EQ(lastPlayed(), alphabet.soundOf(c.index));
     if (!c.steps.empty()) {
         // Every change stops what plays before speaking the item.
         const auto ops = trace->audioOps();
@@ -173,22 +212,16 @@ TEST_P(LearnNavigation, PreviousAndNextFollowTheStateTable) {
 INSTANTIATE_TEST_SUITE_P(
     Alphabet, LearnNavigation,
     ::testing::Values(
-        NavigationCase{"entry", {}, 1, false, true, "theme_1.png", "a.mp3"},
-        NavigationCase{"next", {Step::Next}, 2, true, true, "theme_2.png", "b.mp3"},
-        NavigationCase{"next_then_previous", {Step::Next, Step::Previous}, 1, false, true,
-                       "theme_1.png", "a.mp3"},
-        NavigationCase{"next_to_the_last", {Step::Thumbnail25, Step::Next}, 26, true, false,
-                       "theme_26.png", "z.mp3"},
-        NavigationCase{"previous_from_the_last", {Step::Thumbnail26, Step::Previous}, 25, true, true,
-                       "theme_25.png", "y.mp3"},
-        NavigationCase{"thumbnail_last", {Step::Thumbnail26}, 26, true, false, "theme_26.png", "z.mp3"},
-        NavigationCase{"thumbnail_first_from_last", {Step::Thumbnail26, Step::Thumbnail1}, 1, false,
-                       true, "theme_1.png", "a.mp3"},
-        NavigationCase{"thumbnail_middle", {Step::Thumbnail13}, 13, true, true, "theme_13.png", "m.mp3"},
-        NavigationCase{"middle_from_last", {Step::Thumbnail26, Step::Thumbnail13}, 13, true, true,
-                       "theme_13.png", "m.mp3"},
-        NavigationCase{"next_at_the_last_stays", {Step::Thumbnail26, Step::Next}, 26, true, false,
-                       "theme_26.png", "z.mp3"}),
+        NavigationCase{"entry", {}, 1, false, true},
+        NavigationCase{"next", {Step::Next}, 2, true, true},
+        NavigationCase{"next_then_previous", {Step::Next, Step::Previous}, 1, false, true},
+        NavigationCase{"next_to_the_last", {Step::Thumbnail25, Step::Next}, 26, true, false},
+        NavigationCase{"previous_from_the_last", {Step::Thumbnail26, Step::Previous}, 25, true, true},
+        NavigationCase{"thumbnail_last", {Step::Thumbnail26}, 26, true, false},
+        NavigationCase{"thumbnail_first_from_last", {Step::Thumbnail26, Step::Thumbnail1}, 1, false, true},
+        NavigationCase{"thumbnail_middle", {Step::Thumbnail13}, 13, true, true},
+        NavigationCase{"middle_from_last", {Step::Thumbnail26, Step::Thumbnail13}, 13, true, true},
+        NavigationCase{"next_at_the_last_stays", {Step::Thumbnail26, Step::Next}, 26, true, false}),
     [](const ::testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LearnTest, ADisabledPreviousButtonIgnoresTaps) {
@@ -214,9 +247,9 @@ TEST_F(LearnTest, TappingTheBigPictureReplaysTheSoundOnly) {
     press(scene->nextButton.get());
     trace->clear();
     press(scene->pictureButton.get());
-    EXPECT_EQ(trace->audioOps(), (std::vector<std::string>{"stopAll", "play b.mp3"}));
+    EXPECT_EQ(trace->audioOps(), (std::vector<std::string>{"stopAll", "play " + catalogue::theme(1).soundOf(2)}));
     EXPECT_EQ(scene->currentIndex, 2);
-    EXPECT_EQ(picture(), "theme_2.png");
+    EXPECT_EQ(picture(), catalogue::theme(1).bigPictureOf(2));
 }
 
 TEST_F(LearnTest, TheSoundButtonSwitchesEffectsWithoutStoringThem) {
@@ -226,7 +259,7 @@ TEST_F(LearnTest, TheSoundButtonSwitchesEffectsWithoutStoringThem) {
     EXPECT_FALSE(SoundController::isEffectOn);
     EXPECT_TRUE(scene->soundButton->isSelected());
     press(scene->nextButton.get());
-    EXPECT_EQ(picture(), "theme_2.png") << "pictures still change";
+    EXPECT_EQ(picture(), catalogue::theme(1).bigPictureOf(2)) << "pictures still change";
     EXPECT_TRUE(trace->playedFiles().empty()) << "but nothing is spoken";
     press(scene->soundButton.get());
     EXPECT_TRUE(SoundController::isEffectOn);
@@ -260,31 +293,11 @@ TEST_F(LearnTest, TheAutoPlayButtonOpensTheSlideShowOfTheSameTheme) {
     EXPECT_EQ(show->themeNumber, 10);
 }
 
-TEST_F(LearnTest, AlphabetThumbnailsLieInThreeRowsOnTheStrip) {
-    open(1);
-    EXPECT_EQ(scene->thumbnailStrip->getPosition(), tt::Vec2(0, 0.08f * H));
-    EXPECT_EQ(scene->thumbnailStrip->getColor(), tt::Color3B(254, 245, 180));
-    EXPECT_EQ(scene->thumbnailStrip->getOpacity(), 250);
-    ASSERT_EQ(scene->thumbnailButtons.size(), 26u);
-    for (int n = 1; n <= 26; ++n) EXPECT_EQ(scene->thumbnailButtons[n - 1]->getTag(), n);
-    EXPECT_EQ(scene->thumbnailButtons[0]->getPosition(), tt::Vec2(132, 135));
-    EXPECT_EQ(scene->thumbnailButtons[8]->getPosition(), tt::Vec2(612, 135));
-    EXPECT_EQ(scene->thumbnailButtons[9]->getPosition(), tt::Vec2(132, 85));
-    EXPECT_EQ(scene->thumbnailButtons[18]->getPosition(), tt::Vec2(150, 35));
-    EXPECT_EQ(scene->thumbnailButtons[25]->getPosition(), tt::Vec2(570, 35));
-    // Relative to the strip: letter 1 is on screen at (132, 0.08 H + 135).
-    const tt::Vec2 a = worldCentre(scene->thumbnailButtons[0].get());
-    EXPECT_NEAR(a.x, 132, 0.01);
-    EXPECT_NEAR(a.y, 0.08f * H + 135, 0.01);
-}
-
 // The colour scene.
 struct ColourCase {
     const char* name;
     std::vector<int> thumbnailsThenNext;  // thumbnails tapped; 0 means "next", -1 "previous"
-    const char* label;
-    tt::Color3B colour;
-    const char* lastSound;
+    int item;                             // the colour then shown
     bool previousEnabled, nextEnabled;
 };
 
@@ -298,26 +311,37 @@ TEST_P(LearnColour, ThePatchAndTheLabelShowTheCurrentColour) {
         else if (step < 0) press(scene->previousButton.get());
         else press(scene->thumbnailButtons[step - 1].get());
     }
-    EXPECT_EQ(scene->colorLabel->getString(), c.label);
-    EXPECT_EQ(scene->colorLabel->getColor(), c.colour);
-    EXPECT_EQ(scene->colorSwatch->getColor(), c.colour);
-    EXPECT_EQ(lastPlayed(), c.lastSound);
+    const catalogue::Theme& colours = catalogue::theme(3);
+    EXPECT_EQ(scene->currentIndex, c.item);
+    EXPECT_EQ(scene->colorLabel->getString(), colours.nameOf(c.item));
+    EXPECT_EQ(scene->colorLabel->getColor(), catalogue::colourOf(c.item));
+    EXPECT_EQ(scene->colorSwatch->getColor(), catalogue::colourOf(c.item));
+    EXPECT_EQ(lastPlayed(), colours.soundOf(c.item));
     EXPECT_EQ(scene->previousButton->isEnabled(), c.previousEnabled);
     EXPECT_EQ(scene->nextButton->isEnabled(), c.nextEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, LearnColour,
-    ::testing::Values(
-        ColourCase{"entry_is_engine_red_in_capitals", {}, "RED", {255, 0, 0}, "red.mp3", false, true},
-        ColourCase{"next_is_yellow", {0}, "yellow", {225, 225, 0}, "yellow.mp3", true, true},
-        ColourCase{"back_to_red_in_lower_case", {0, -1}, "red", {225, 0, 0}, "red.mp3", false, true},
-        ColourCase{"black", {3}, "black", {0, 0, 0}, "black.mp3", true, true},
-        ColourCase{"white", {8}, "white", {225, 225, 225}, "white.mp3", true, true},
-        ColourCase{"nova", {14}, "nova", {0, 0, 128}, "nova.mp3", true, true},
-        ColourCase{"silver_is_the_last", {16}, "silver", {192, 192, 192}, "silver.mp3", true, false},
-        ColourCase{"thumbnail_one_is_table_red", {16, 1}, "red", {225, 0, 0}, "red.mp3", false, true}),
+    ::testing::Values(ColourCase{"next", {0}, 2, true, true},
+                      ColourCase{"back_to_the_first_in_lower_case", {0, -1}, 1, false, true},
+                      ColourCase{"thumbnail_four", {4}, 4, true, true},
+                      ColourCase{"thumbnail_fifteen", {15}, 15, true, true},
+                      ColourCase{"thumbnail_last", {16}, 16, true, false},
+                      ColourCase{"thumbnail_first_from_last", {16, 1}, 1, false, true},
+                      ColourCase{"previous_from_the_last", {16, -1}, 15, true, true}),
     [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+// The scene opens on the engine's own red, its name in capitals, and only a
+// change of colour brings the table's red and the name as written.
+TEST_F(LearnTest, TheColourSceneOpensOnEngineRedInCapitals) {
+    open(3);
+    EXPECT_EQ(scene->colorLabel->getString(), "RED");
+    EXPECT_EQ(scene->colorLabel->getColor(), tt::Color3B(255, 0, 0));
+    EXPECT_EQ(scene->colorSwatch->getColor(), tt::Color3B(255, 0, 0));
+    EXPECT_FALSE(catalogue::colourOf(1) == tt::Color3B(255, 0, 0)) << "the table's red is 225";
+    EXPECT_EQ(lastPlayed(), catalogue::theme(3).soundOf(1));
+}
 
 TEST_F(LearnTest, TheColourSceneLaysOutPatchesLabelAndButtons) {
     open(3);
@@ -330,21 +354,16 @@ TEST_F(LearnTest, TheColourSceneLaysOutPatchesLabelAndButtons) {
     EXPECT_NEAR(worldCentre(scene->nextButton.get()).y, 0.55f * H, 0.01);
     EXPECT_NEAR(worldCentre(scene->previousButton.get()).x, 0.2f * W, 0.01);
 
-    const float xs[] = {202, 277, 352, 427, 502, 577};
+    ASSERT_EQ(scene->thumbnailButtons.size(), 16u);
     for (int n = 1; n <= 16; ++n) {
         CustomMenuItemImage* thumbnail = scene->thumbnailButtons[n - 1].get();
         EXPECT_EQ(thumbnail->getContentSize(), tt::Size(75, 65));
-        const int row = (n - 1) / 6, column = (n - 1) % 6;
-        const float x = row < 2 ? xs[column] : xs[column + 1];
-        const float y = row == 0 ? 175 : row == 1 ? 110 : 45;
-        EXPECT_EQ(thumbnail->getPosition(), tt::Vec2(x, y)) << "colour " << n;
         ASSERT_EQ(thumbnail->getChildren().size(), 1u);
         auto* patch = dynamic_cast<tt::LayerColor*>(thumbnail->getChildren().front().get());
         ASSERT_NE(patch, nullptr);
         EXPECT_EQ(patch->getContentSize(), tt::Size(65, 55));
         EXPECT_EQ(patch->getPosition(), tt::Vec2(0, 0));
-        const auto& rgb = catalogue::colourTable()[n - 1];
-        EXPECT_EQ(patch->getColor(), tt::Color3B(rgb.red, rgb.green, rgb.blue)) << "colour " << n;
+        EXPECT_EQ(patch->getColor(), catalogue::colourOf(n)) << "colour " << n;
     }
 }
 

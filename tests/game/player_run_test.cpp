@@ -1,7 +1,6 @@
 // Whole headless runs: a session in process (trace and screenshot checked), and
 // the built `tumbletot` executable for its exit codes and messages.
 #include <gtest/gtest.h>
-#include <SDL_image.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,6 +13,8 @@
 #include "player/script.h"
 #include "player/session.h"
 #include "game_fixture.h"
+#include "support/picture_file.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -116,19 +117,13 @@ TEST_F(PlayerRunTest, LaunchBackgroundForegroundAndAScreenshotOfTheSplash) {
         EXPECT_EQ(e.members[1].first, "ev");
     }
 
-    SDL_Surface* image = IMG_Load(shot.c_str());
-    ASSERT_NE(image, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(image);
-    ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(rgba->w, 768);
-    EXPECT_EQ(rgba->h, 1024);
+    test_support::RgbaPicture picture;
+    std::string error;
+    ASSERT_TRUE(test_support::readRgbaPicture(shot, picture, &error)) << error;
+    EXPECT_EQ(picture.width, 768);
+    EXPECT_EQ(picture.height, 1024);
     // A corner away from the logo and the bar shows the splash background.
-    const uint8_t* pixel = static_cast<const uint8_t*>(rgba->pixels) + 10 * rgba->pitch + 10 * 4;
-    EXPECT_NEAR(pixel[0], kBackground.r, 2);
-    EXPECT_NEAR(pixel[1], kBackground.g, 2);
-    EXPECT_NEAR(pixel[2], kBackground.b, 2);
-    SDL_FreeSurface(rgba);
+    EXPECT_TRUE(test_support::expectColourNear(picture.rgbAt(10, 10), test_support::rgbOf(kBackground), 2));
 }
 
 TEST_F(PlayerRunTest, SameScriptSameTrace) {
@@ -252,7 +247,6 @@ TEST_F(PlayerRunTest, TheHeadlessClocksStepIsOneTickAndDrawsNothing) {
 
 // --- The executable -------------------------------------------------------------------------
 
-#ifdef TUMBLETOT_PLAYER_PATH
 struct Outcome {
     int exitCode;
     std::string stderrText;
@@ -260,10 +254,14 @@ struct Outcome {
 
 class PlayerExecutableTest : public PlayerRunTest {
 protected:
+    void SetUp() override {
+        PlayerRunTest::SetUp();
+        if (test_paths::kPlayer.empty()) GTEST_SKIP() << "this build has no player";
+    }
     // `environment` is put before the command, e.g. "env -u HOME".
     Outcome runPlayer(const std::string& arguments, const std::string& environment = "") {
         const std::string errors = (work / "stderr.txt").string();
-        std::string command = environment + " '" + TUMBLETOT_PLAYER_PATH + "' " + arguments +
+        std::string command = environment + " '" + test_paths::kPlayer + "' " + arguments +
                               " > '" + (work / "stdout.txt").string() + "' 2> '" + errors + "'";
         int status = std::system(command.c_str());
         std::ifstream in(errors);
@@ -393,7 +391,7 @@ TEST_F(PlayerExecutableTest, TheInstalledProgramLooksOnlyWhereItIsInstalled) {
         const fs::path prefix = work / (std::string("prefix-") + c.name);
         fs::create_directories(prefix / "games");
         fs::create_directories(prefix / "share");
-        fs::copy_file(TUMBLETOT_PLAYER_PATH, prefix / "games" / "tumbletot");
+        fs::copy_file(test_paths::kPlayer, prefix / "games" / "tumbletot");
         c.make(prefix / "share" / "tumbletot");
         const std::string errors = (work / "stderr.txt").string();
         const std::string command = "'" + (prefix / "games" / "tumbletot").string() + "' --headless --data '" +
@@ -410,7 +408,7 @@ TEST_F(PlayerExecutableTest, TheInstalledProgramLooksOnlyWhereItIsInstalled) {
 
 TEST_F(PlayerExecutableTest, ScriptFromStandardInputAndTraceToStandardOutput) {
     const std::string out = (work / "stdout.txt").string();
-    std::string command = "printf 'wait 3.1\\n' | '" + std::string(TUMBLETOT_PLAYER_PATH) + "' " +
+    std::string command = "printf 'wait 3.1\\n' | '" + test_paths::kPlayer + "' " +
                           common() + " --script - --trace - > '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<tt::JsonValue> events = tt_test::readTraceFile(out);
@@ -424,7 +422,7 @@ TEST_F(PlayerExecutableTest, ScriptFromStandardInputAndTraceToStandardOutput) {
 TEST_F(PlayerExecutableTest, ThePlayerDoesNotNeedTheJavaVmLibraryToStart) {
     const std::string listing = (work / "dynamic.txt").string();
     const std::string command =
-        std::string("readelf -d '") + TUMBLETOT_PLAYER_PATH + "' > '" + listing + "' 2>&1";
+        "readelf -d '" + test_paths::kPlayer + "' > '" + listing + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "readelf failed";
     std::ifstream in(listing);
     std::stringstream text;
@@ -480,6 +478,5 @@ TEST_F(PlayerExecutableTest, TheJavaVmIsLoadedOnlyForHostJvmAndAFailureSaysWhy) 
         }
     }
 }
-#endif
 
 }  // namespace

@@ -3,8 +3,6 @@
 // in the player's own screenshot and in one taken by an outside tool.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,34 +17,14 @@
 
 #include "scene_fixture_content.h"
 #include "support/leak_checks.h"
+#include "support/picture_file.h"
 #include "support/virtual_display.h"
+#include "test_paths.h"
 #include "tt/json.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool load(const std::string& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (!loaded) return false;
-        SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-        SDL_FreeSurface(loaded);
-        if (!surface) return false;
-        width = surface->w;
-        height = surface->h;
-        rgb.resize(static_cast<size_t>(width) * height * 3);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-            std::copy(row, row + width * 3, rgb.begin() + static_cast<long>(y) * width * 3);
-        }
-        SDL_FreeSurface(surface);
-        return true;
-    }
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
 
 bool waitForFile(const fs::path& path, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -78,6 +56,7 @@ protected:
     void SetUp() override {
         SceneFixture::SetUp();
         std::string error;
+        ASSERT_TRUE(fs::exists(test_paths::kPlayer)) << "build the player first";
         if (!display.start(error, "768x1024x24")) GTEST_SKIP() << "no Xvfb: " << error;
         writeUiContent(true);
         writeThemeContent(1);
@@ -94,6 +73,7 @@ protected:
     pid_t startPlayer(const std::string& script) {
         const std::string scriptPath = (work / "script.txt").string();
         std::ofstream(scriptPath) << script;
+        const char* player = test_paths::kPlayer.c_str();
         pid_t child = fork();
         if (child == 0) {
             setenv("DISPLAY", display.display().c_str(), 1);
@@ -103,7 +83,7 @@ protected:
             if (chdir(work.c_str()) != 0) _exit(126);
             const std::string content = contentDir(), data = (work / "data").string();
             const std::string trace = (work / "trace.jsonl").string();
-            execl(TUMBLETOT_PLAYER_PATH, TUMBLETOT_PLAYER_PATH, "--content", content.c_str(),
+            execl(player, player, "--content", content.c_str(),
                   "--data", data.c_str(), "--script", scriptPath.c_str(), "--trace", trace.c_str(),
                   "--size", "768x1024", static_cast<char*>(nullptr));
             _exit(127);
@@ -145,36 +125,29 @@ TEST_F(PlayerWindowTest, ScriptDrivesTheWindowToALearningSceneAndBack) {
     EXPECT_EQ(scenesInTrace(),
               (std::vector<std::string>{"SplashScene", "HomeLayer", "GameSceen1", "HomeLayer"}));
 
-    Picture own, home;
-    ASSERT_TRUE(own.load((work / "learn.png").string()));
-    ASSERT_TRUE(home.load((work / "home.png").string()));
+    test_support::RgbaPicture own, home;
+    std::string error;
+    ASSERT_TRUE(test_support::readRgbaPicture((work / "learn.png").string(), own, &error)) << error;
+    ASSERT_TRUE(test_support::readRgbaPicture((work / "home.png").string(), home, &error)) << error;
     ASSERT_EQ(own.width, 768);
     ASSERT_EQ(own.height, 1024);
     // The learning scene's top bar is orange (205, 106, 25 over the background).
-    const uint8_t* bar = own.at(20, 20);
-    EXPECT_NEAR(bar[0], 205, 6);
-    EXPECT_NEAR(bar[1], 106, 6);
-    EXPECT_NEAR(bar[2], 25, 6);
+    EXPECT_TRUE(test_support::expectColourNear(own.rgbAt(20, 20), tt::Color3B(205, 106, 25), 6));
     // The learning scene and the home menu differ where the thumbnail strip lies.
-    const uint8_t* strip = own.at(20, 1024 - static_cast<int>(0.1 * 1024));
-    const uint8_t* menu = home.at(20, 1024 - static_cast<int>(0.1 * 1024));
-    EXPECT_TRUE(strip[0] != menu[0] || strip[1] != menu[1] || strip[2] != menu[2]);
+    const int stripRow = 1024 - static_cast<int>(0.1 * 1024);
+    EXPECT_FALSE(test_support::colourNear(own.rgbAt(20, stripRow), home.rgbAt(20, stripRow), 0));
 
     if (!photographed) GTEST_SKIP() << "ImageMagick's import is not available";
-    Picture photo;
-    ASSERT_TRUE(photo.load(outside));
+    test_support::RgbaPicture photo;
+    ASSERT_TRUE(test_support::readRgbaPicture(outside, photo, &error)) << error;
     ASSERT_EQ(photo.width, own.width);
     ASSERT_EQ(photo.height, own.height);
     // The window fills the virtual screen: both pictures agree on a grid of points.
     int differing = 0, sampled = 0;
     for (int y = 16; y < own.height; y += 64) {
         for (int x = 16; x < own.width; x += 64) {
-            const uint8_t* a = own.at(x, y);
-            const uint8_t* b = photo.at(x, y);
             ++sampled;
-            if (std::abs(a[0] - b[0]) > 8 || std::abs(a[1] - b[1]) > 8 || std::abs(a[2] - b[2]) > 8) {
-                ++differing;
-            }
+            if (!test_support::colourNear(own.rgbAt(x, y), photo.rgbAt(x, y), 8)) ++differing;
         }
     }
     EXPECT_LE(differing, sampled / 50) << differing << " of " << sampled << " points differ";

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "quiz/game_quizzes.h"
+#include "catalogue/item_colour.h"
 #include "quiz/quiz_factory.h"
 #include "services/ui_assets.h"
 #include "game_fixture.h"
+#include "screen_names.h"
 
 namespace {
 
@@ -36,12 +38,13 @@ class QuizTest : public tt_test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        writeImage("img/themes/BG.png", 768, 1024);
-        writeImage("img/themes/back.png", 80, 80);
-        writeImage("img/themes/sound_on.png", 80, 80);
-        writeImage("img/themes/sound_off.png", 80, 80);
-        writeImage("img/themes/quiz bg1.png", 600, 600);
-        writeImage("img/themes/quiz bg2.png", 600, 600);
+        const std::string themes = "img/themes/";
+        writeImage(themes + ui::kBackground, 768, 1024);
+        writeImage(themes + ui::kBack, 80, 80);
+        writeImage(themes + ui::kSoundOn, 80, 80);
+        writeImage(themes + ui::kSoundOff, 80, 80);
+        writeImage(themes + ui::kQuizBackground1, 600, 600);
+        writeImage(themes + ui::kQuizBackground2, 600, 600);
     }
 
     // Every picture the quiz can show, 100 x 90 (the placeholder 60 x 40, so its
@@ -378,14 +381,17 @@ TEST_P(EveryQuiz, OverlappingShakesComeToRestOnTheSlot) {
 
 // The number quiz replays the number's own name, not its prompt.
 TEST_F(QuizTest, NumberQuizReplaysTheNumbersOwnName) {
+    const catalogue::Quiz& numbers = catalogue::quiz(2);
+    const std::string prompt = numbers.promptOf(7), replay = numbers.replayOf(7);
+    ASSERT_NE(prompt, replay) << "the number quiz replays another file than its prompt";
     QuizScene* quiz = start(2, seedWhoseFirstAnswerIs(2, 7));
     waitForPrompt();
     ASSERT_EQ(quiz->targetItem, 7);
-    EXPECT_EQ(trace->playedFiles().back(), "select_7.mp3");
+    EXPECT_EQ(trace->playedFiles().back(), prompt);
     const double activation = activateChoice(wrongPosition());
     advance(1.5);
-    EXPECT_EQ(playedSince(activation), (std::vector<std::string>{"bad_1.mp3", "7.mp3"}));
-    EXPECT_NEAR(playTime("7.mp3", activation), activation + 1.5, kTimeTolerance);
+    EXPECT_EQ(playedSince(activation), (std::vector<std::string>{"bad_1.mp3", replay}));
+    EXPECT_NEAR(playTime(replay, activation), activation + 1.5, kTimeTolerance);
 }
 
 // The letter quiz keeps the prompt it played and replays exactly that, in every
@@ -394,17 +400,17 @@ TEST_F(QuizTest, LetterQuizReplaysExactlyTheLastPrompt) {
     QuizScene* layerBase = start(1, seedWhoseFirstAnswerIs(1, 2));
     auto* quiz = dynamic_cast<GameQuiz1*>(layerBase);
     ASSERT_NE(quiz, nullptr);
+    const catalogue::Quiz& letters = quiz->quizData();
     waitForPrompt();
-    EXPECT_EQ(quiz->promptName, "select_b.mp3");
+    EXPECT_EQ(quiz->promptName, letters.promptOf(2));
     for (int question = 0; question < 3; ++question) {
         SCOPED_TRACE("question " + std::to_string(question + 1));
         waitForPrompt();
-        const std::string expected =
-            std::string("select_") + quiz->shownLetters[quiz->targetTag - 1] + ".mp3";
+        const std::string expected = letters.promptOf(quiz->targetItem);
         EXPECT_EQ(quiz->promptName, expected);
         EXPECT_EQ(trace->playedFiles().back(), expected);
         for (int p = 1; p <= 5; ++p)
-            EXPECT_EQ(quiz->shownLetters[p - 1], static_cast<char>('a' + quiz->shownItems[p - 1] - 1));
+            EXPECT_EQ(std::string(1, quiz->shownLetters[p - 1]), letters.names.at(quiz->shownItems[p - 1] - 1));
         const double wrong = activateChoice(wrongPosition());
         advance(0.5);
         const double right = activateChoice(quiz->targetTag);  // the replay falls into the celebration
@@ -427,23 +433,19 @@ TEST_F(QuizTest, LetterQuizStartsWithNoPrompt) {
 TEST_F(QuizTest, ColourQuizPaintsSwatchesFromTheTable) {
     auto* quiz = dynamic_cast<GameQuiz3*>(start(3, 21));
     ASSERT_NE(quiz, nullptr);
-    const auto& table = catalogue::colourTable();
-    EXPECT_EQ(table[0].red, 225);   // red
-    EXPECT_EQ(table[13].blue, 128); // nova
     std::set<int> seen;
     for (int question = 0; question < 60; ++question) {
         for (int position = 1; position <= 5; ++position) {
             CustomMenuItemImage* button = choice(position);
             tt::Node* swatch = button->getChildByName("colorLayer");
             ASSERT_NE(swatch, nullptr);
-            const catalogue::Rgb& rgb = table[quiz->shownItems[position - 1] - 1];
-            EXPECT_EQ(swatch->getColor(), tt::Color3B(rgb.red, rgb.green, rgb.blue));
+            EXPECT_EQ(swatch->getColor(), catalogue::colourOf(quiz->shownItems[position - 1]));
             EXPECT_EQ(swatch->getOpacity(), 255);
             seen.insert(quiz->shownItems[position - 1]);
         }
         quiz->itemAnimation();
     }
-    EXPECT_EQ(seen.size(), 16u);
+    EXPECT_EQ(static_cast<int>(seen.size()), quiz->quizData().itemCount());
 
     CustomMenuItemImage* button = choice(1);
     tt::Node* swatch = button->getChildByName("colorLayer");
@@ -467,12 +469,34 @@ TEST_F(QuizTest, ColourSwatchesFadeInFromTransparent) {
     EXPECT_EQ(swatch->getDisplayedOpacity(), 255);
 }
 
-TEST_F(QuizTest, ColourQuizPromptsByColourName) {
-    QuizScene* quiz = start(3, seedWhoseFirstAnswerIs(3, 13));
+// A chosen answer is prompted with its quiz's own prompt file, and its choice
+// shows the quiz's own picture of it (the colours: the placeholder under a swatch).
+struct AnswerCase {
+    int quiz;
+    int item;
+};
+
+class QuizAnswer : public QuizTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(QuizAnswer, IsPromptedAndShownFromTheQuizsOwnFiles) {
+    const AnswerCase c = GetParam();
+    QuizScene* quiz = start(c.quiz, seedWhoseFirstAnswerIs(c.quiz, c.item));
+    const catalogue::Quiz& data = quiz->quizData();
     waitForPrompt();
-    EXPECT_EQ(quiz->targetItem, 13);
-    EXPECT_EQ(trace->playedFiles().back(), "select_teal.mp3");
+    ASSERT_EQ(quiz->targetItem, c.item);
+    EXPECT_EQ(trace->playedFiles().back(), data.promptOf(c.item));
+    const std::string picture =
+        data.kind == QuizKind::Colour ? std::string(data.placeholderPicture) : data.pictureOf(c.item);
+    EXPECT_EQ(choice(quiz->targetTag)->getNormalImage()->getFileName(), picture);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuizAnswer,
+                         ::testing::Values(AnswerCase{3, 13}, AnswerCase{4, 14}, AnswerCase{6, 12},
+                                           AnswerCase{8, 17}, AnswerCase{10, 14}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) {
+                             return "GameQuiz" + std::to_string(info.param.quiz) + "_item" +
+                                    std::to_string(info.param.item);
+                         });
 
 // The fruit quiz names its fifteenth fruit "pomo" and keeps "strowberry" as written,
 // for its pictures and its prompts.
@@ -493,56 +517,31 @@ TEST_F(QuizTest, FruitQuizUsesPomoAndStrowberry) {
     EXPECT_EQ(catalogue::theme(7).nameOf(15), "pome");
 }
 
-TEST_F(QuizTest, AnimalQuizPromptsForTheLion) {
-    QuizScene* quiz = start(4, seedWhoseFirstAnswerIs(4, 14));
-    waitForPrompt();
-    EXPECT_EQ(quiz->targetItem, 14);
-    EXPECT_EQ(trace->playedFiles().back(), "select_lion.mp3");
-    EXPECT_EQ(choice(quiz->targetTag)->getNormalImage()->getFileName(), "ani_14.png");
-}
-
 // --- [FRAME] -----------------------------------------------------------------------------
 
 // Class name, screen name, base colour, top bar, its buttons and the picture behind
 // the choices, quiz by quiz.
 TEST_P(EveryQuiz, FrameFollowsTheQuizsData) {
-    struct Frame {
-        const char* screenName;
-        bool whiteBase;
-        float barHeight;
-        const char* backgroundPicture;  // "" none
-    };
-    static const Frame kFrames[] = {
-        {"quiz alphabet screen", false, 0.1f, "quiz bg1.png"},
-        {"quiz number screen", true, 0.1f, "quiz bg2.png"},
-        {"quiz color screen", false, 0.1f, "quiz bg1.png"},
-        {"quiz animal screen", true, 0.1f, ""},
-        {"quiz vechical screen", true, 0.1f, ""},
-        {"quiz shape screen", true, 0.1f, ""},
-        {"quiz fruit screen", true, 0.15f, ""},
-        {"quiz body part screen", true, 0.15f, ""},
-        {"quiz vegetable screen", true, 0.1f, ""},
-        {"quiz flower screen", true, 0.1f, ""},
-    };
-    const Frame& expected = kFrames[GetParam() - 1];
     QuizScene* quiz = start(GetParam(), 1);
     ASSERT_NE(quiz, nullptr);
+    const catalogue::Quiz& data = quiz->quizData();
+    ASSERT_EQ(data.number, GetParam());
     EXPECT_EQ(std::string(quiz->className()), "GameQuiz" + std::to_string(GetParam()));
     EXPECT_EQ(runningScene()->layerClassName(), quiz->className());
-    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{expected.screenName});
-    EXPECT_EQ(quiz->getOpacity(), expected.whiteBase ? 255 : 0);
-    if (expected.whiteBase) {
+    EXPECT_EQ(trace->screenNames(), std::vector<std::string>{screen_names::kQuizzes[GetParam() - 1]});
+    EXPECT_EQ(quiz->getOpacity(), data.whiteBase ? 255 : 0);
+    if (data.whiteBase) {
         EXPECT_EQ(quiz->getColor(), tt::Color3B(255, 255, 255));
     }
 
-    EXPECT_EQ(quiz->topBar->getContentSize(), tt::Size(768, expected.barHeight * 1024));
-    EXPECT_FLOAT_EQ(quiz->topBar->getPositionY(), (1 - expected.barHeight) * 1024);
+    EXPECT_EQ(quiz->topBar->getContentSize(), tt::Size(768, data.topBarHeight * 1024));
+    EXPECT_FLOAT_EQ(quiz->topBar->getPositionY(), (1 - data.topBarHeight) * 1024);
     EXPECT_EQ(quiz->topBar->getColor(), tt::Color3B(205, 106, 25));
     EXPECT_EQ(quiz->topBar->getOpacity(), 250);
     EXPECT_FLOAT_EQ(quiz->backButton->getPositionX(), 0.2f * 768);
-    EXPECT_FLOAT_EQ(quiz->backButton->getPositionY(), 0.5f * expected.barHeight * 1024);
+    EXPECT_FLOAT_EQ(quiz->backButton->getPositionY(), 0.5f * data.topBarHeight * 1024);
     EXPECT_FLOAT_EQ(quiz->soundButton->getPositionX(), 0.8f * 768);
-    EXPECT_FLOAT_EQ(quiz->soundButton->getPositionY(), 0.5f * expected.barHeight * 1024);
+    EXPECT_FLOAT_EQ(quiz->soundButton->getPositionY(), 0.5f * data.topBarHeight * 1024);
     EXPECT_EQ(quiz->playArea->getContentSize(), tt::Size(768, 1024));
     EXPECT_EQ(quiz->playArea->getOpacity(), 0);
 
@@ -556,12 +555,11 @@ TEST_P(EveryQuiz, FrameFollowsTheQuizsData) {
     EXPECT_EQ(children[2].get(), quiz->topBar.get());
 
     const auto& areaChildren = quiz->playArea->getChildren();
-    if (expected.backgroundPicture[0]) {
+    if (data.backgroundPicture[0] != '\0') {
         ASSERT_EQ(areaChildren.size(), 2u);
         auto* picture = dynamic_cast<tt::Sprite*>(areaChildren[0].get());
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->getFileName(), expected.backgroundPicture);
-        EXPECT_EQ(picture->getFileName(), quiz->quizData().backgroundPicture);
+        EXPECT_EQ(picture->getFileName(), data.backgroundPicture);
         EXPECT_FLOAT_EQ(picture->getPositionX(), 0.5f * 768);
         EXPECT_FLOAT_EQ(picture->getPositionY(), 0.43f * 1024);
         EXPECT_LT(picture->getLocalZOrder(), areaChildren[1]->getLocalZOrder());
@@ -580,7 +578,7 @@ TEST_F(QuizTest, ChoiceTakesItsPicturesSize) {
     // Item 1's picture is the placeholder itself.
     const tt::Size expected = quiz->shownItems[0] == 1 ? tt::Size(60, 40) : tt::Size(100, 90);
     EXPECT_EQ(choice(1)->getContentSize(), expected);
-    EXPECT_EQ(choice(1)->getSelectedImage()->getFileName(), "ani_1.png");
+    EXPECT_EQ(choice(1)->getSelectedImage()->getFileName(), quiz->quizData().placeholderPicture);
     EXPECT_FALSE(choice(1)->isAutoSelectionEnabled());
 }
 

@@ -7,9 +7,6 @@
 // With TUMBLETOT_QUIZ_SCREENS set to a folder, the screenshots are copied there.
 #include <gtest/gtest.h>
 
-#include <SDL_image.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,8 +18,9 @@
 
 #include "player/script.h"
 #include "player/script_player.h"
+#include "catalogue/item_colour.h"
 #include "scene_fixture_content.h"
-#include "support/png_file.h"
+#include "support/picture_file.h"
 #include "test_paths.h"
 
 namespace {
@@ -31,17 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr long long kCallbackFrames = 18;  // a button calls back 0.3 s after its release
 constexpr long long kSecond = 60;
-
-fs::path playerBinary() {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    return fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
-}
-
-fs::path scriptPath(const std::string& name) {
-    return test_paths::script(name);
-}
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -89,26 +76,13 @@ std::vector<long long> tapReleaseFrames(const std::string& text) {
     return out;
 }
 
-struct TraceEvent {
-    long long frame;
-    std::string what;  // "scene X", "play F", "stopAll", "log T", "host M A", ...
-};
+using TraceEvent = tt_test::FrameEvent;
 
+// Scenes, sounds, log lines and host calls.
 std::vector<TraceEvent> readTrace(const fs::path& path) {
     std::vector<TraceEvent> out;
-    for (const tt::JsonValue& v : tt_test::readTraceFile(path)) {
-        if (!v.get("ev")) continue;  // a bad line, already failed
-        const std::string ev = v.get("ev")->text;
-        std::string what;
-        if (ev == "scene") what = "scene " + v.get("name")->text;
-        else if (ev == "audio") what = v.get("op")->text == "play" ? "play " + v.get("file")->text : v.get("op")->text;
-        else if (ev == "log") what = "log " + v.get("text")->text;
-        else if (ev == "host") {
-            what = "host " + v.get("method")->text;
-            for (const auto& arg : v.get("args")->items) what += " " + tt_test::scalarText(arg);
-        } else continue;
-        out.push_back({std::llround(v.get("t")->number * 60), what});
-    }
+    for (const TraceEvent& e : tt_test::readFrameEvents(path))
+        if (e.ev != "store" && e.ev != "app" && !e.what.empty()) out.push_back(e);
     return out;
 }
 
@@ -165,9 +139,9 @@ std::vector<int> numbersOf(const tt::JsonValue* array) {
     return out;
 }
 
-tt::Color4B pixelAt(SDL_Surface* surface, float x, float designY) {
-    return test_support::rgbaPixel(surface->pixels, surface->pitch, static_cast<int>(x),
-                                   static_cast<int>(1024 - designY));
+// The pixel at a design point (origin lower left) of a 768x1024 screenshot.
+tt::Color3B pixelAt(const test_support::RgbaPicture& picture, float x, float designY) {
+    return picture.rgbAt(static_cast<int>(x), static_cast<int>(1024 - designY));
 }
 
 class QuizScriptTest : public scene_test::SceneFixture,
@@ -207,10 +181,10 @@ TEST_P(QuizScriptTest, PlaysAQuestionThroughThePlayer) {
     const ScriptCase c = GetParam();
     const catalogue::Quiz& data = catalogue::quiz(c.quiz);
     const std::string quizClass = "GameQuiz" + std::to_string(c.quiz);
-    const fs::path player = playerBinary();
+    const fs::path player = test_paths::kPlayer;
     ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
-    std::ifstream scriptFile(scriptPath(c.script));
-    ASSERT_TRUE(scriptFile.good()) << scriptPath(c.script);
+    std::ifstream scriptFile(test_paths::script(c.script));
+    ASSERT_TRUE(scriptFile.good()) << test_paths::script(c.script);
     std::stringstream scriptText;
     scriptText << scriptFile.rdbuf();
 
@@ -220,7 +194,7 @@ TEST_P(QuizScriptTest, PlaysAQuestionThroughThePlayer) {
     const fs::path trace = work / "trace.jsonl";
     const std::string command = "cd " + shellQuoted(work) + " && " + shellQuoted(player) + " --headless --content " +
                                 shellQuoted(contentDir()) + " --data " + shellQuoted(work) + " --seed " +
-                                std::to_string(c.seed) + " --script " + shellQuoted(scriptPath(c.script)) +
+                                std::to_string(c.seed) + " --script " + shellQuoted(test_paths::script(c.script)) +
                                 " --trace " + shellQuoted(trace) + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
@@ -297,27 +271,21 @@ TEST_P(QuizScriptTest, PlaysAQuestionThroughThePlayer) {
     ASSERT_TRUE(fs::exists(shot)) << shot;
     if (const char* keep = std::getenv("TUMBLETOT_QUIZ_SCREENS"))
         fs::copy_file(shot, fs::path(keep) / c.screenshot, fs::copy_options::overwrite_existing);
-    SDL_Surface* loaded = IMG_Load(shot.string().c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(rgba, nullptr);
-    ASSERT_EQ(rgba->w, 768);
-    ASSERT_EQ(rgba->h, 1024);
+    test_support::RgbaPicture picture;
+    std::string error;
+    ASSERT_TRUE(test_support::readRgbaPicture(shot.string(), picture, &error)) << error;
+    ASSERT_EQ(picture.width, 768);
+    ASSERT_EQ(picture.height, 1024);
     for (int p = 1; p <= data.choiceCount; ++p) {
         const catalogue::Slot& slot = data.slots[p - 1];
         const int item = shown2[p - 1];
-        tt::Color4B expected = pictureColour(item);
-        if (data.kind == catalogue::QuizKind::Colour) {
-            const catalogue::Rgb rgb = catalogue::colourTable()[item - 1];
-            expected = tt::Color4B(rgb.red, rgb.green, rgb.blue, 255);
-        }
-        const tt::Color4B seen = pixelAt(rgba, static_cast<float>(slot.x * 768), static_cast<float>(slot.y * 1024));
-        EXPECT_EQ(std::vector<int>({seen.r, seen.g, seen.b}),
-                  std::vector<int>({expected.r, expected.g, expected.b}))
-            << "position " << p << " item " << item;
+        const tt::Color3B expected = data.kind == catalogue::QuizKind::Colour
+                                         ? catalogue::colourOf(item)
+                                         : test_support::rgbOf(pictureColour(item));
+        const tt::Color3B seen =
+            pixelAt(picture, static_cast<float>(slot.x * 768), static_cast<float>(slot.y * 1024));
+        EXPECT_TRUE(test_support::expectColourNear(seen, expected, 0)) << "position " << p << " item " << item;
     }
-    SDL_FreeSurface(rgba);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, QuizScriptTest, ::testing::ValuesIn(kCases), caseName);

@@ -9,12 +9,13 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "support/file_text.h"
+#include "test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzFolder = fs::path(TUMBLETOT_SOURCE_DIR) / "fuzz";
+const fs::path kFuzzFolder = test_paths::kSourceDir / "fuzz";
 
 class FuzzCorpusTest : public ::testing::TestWithParam<const char*> {
 protected:

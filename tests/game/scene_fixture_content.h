@@ -24,6 +24,25 @@ struct UiSizes {
     static constexpr int kPlaceholderHeight = 200;
 };
 
+// The fixture's colours, all opaque, which tests of pictures of the screen look for.
+namespace fixture_colour {
+inline constexpr tt::Color3B kBackground(120, 190, 230), kWelcomeBackground(240, 200, 120);
+inline constexpr tt::Color3B kBar(90, 60, 160), kNav(40, 140, 60), kOff(110, 110, 110);
+inline constexpr tt::Color3B kPopup(250, 230, 200);
+// Big pictures and thumbnails of item n; home icon `tag`.
+inline tt::Color3B item(int n) {
+    const uint8_t shade = static_cast<uint8_t>(40 + (n * 37) % 200);
+    return tt::Color3B(shade, static_cast<uint8_t>(255 - shade), 120);
+}
+// Info picture of item n.
+inline tt::Color3B info(int n) { return tt::Color3B(250, 250, item(n).r); }
+inline tt::Color3B icon(int tag) {
+    const uint8_t shade = static_cast<uint8_t>(60 + tag * 8);
+    return tt::Color3B(shade, 80, static_cast<uint8_t>(255 - shade));
+}
+inline tt::Color4B opaque(tt::Color3B c) { return tt::Color4B(c.r, c.g, c.b, 255); }
+}  // namespace fixture_colour
+
 class SceneFixture : public tt_test::GameFixture {
 protected:
     // Every user-interface image; `withBackground` adds the full-screen
@@ -68,11 +87,13 @@ using detail::inFolder;
 
 inline void SceneFixture::writeUiContent(bool withBackground) {
     using S = UiSizes;
-    const tt::Color4B bar(90, 60, 160, 255), nav(40, 140, 60, 255), off(110, 110, 110, 255);
+    using fixture_colour::opaque;
+    const tt::Color4B bar = opaque(fixture_colour::kBar), nav = opaque(fixture_colour::kNav),
+                      off = opaque(fixture_colour::kOff);
     if (withBackground) {
-        writeImage(inFolder("img/themes", ui::kBackground), 768, 1024, tt::Color4B(120, 190, 230, 255));
+        writeImage(inFolder("img/themes", ui::kBackground), 768, 1024, opaque(fixture_colour::kBackground));
         writeImage(inFolder("img/themes", ui::kWelcomeBackground), 768, 1024,
-                   tt::Color4B(240, 200, 120, 255));
+                   opaque(fixture_colour::kWelcomeBackground));
     }
     writeImage(inFolder("img/themes", ui::kGameName), 300, 70, tt::Color4B(250, 240, 220, 255));
     writeImage(inFolder("img/themes", ui::kSettingButton), S::kBarButton, S::kBarButton, bar);
@@ -87,7 +108,7 @@ inline void SceneFixture::writeUiContent(bool withBackground) {
                tt::Color4B(60, 90, 200, 255));
     writeImage(inFolder("img/themes", ui::kOtherGames), S::kPopupButton, S::kPopupButton, bar);
     writeImage(inFolder("setting", ui::kPopupBackground), S::kPopupWidth, S::kPopupHeight,
-               tt::Color4B(250, 230, 200, 255));
+               opaque(fixture_colour::kPopup));
     writeImage(inFolder("setting", ui::kEffectsOn), S::kToggle, S::kToggle, nav);
     writeImage(inFolder("setting", ui::kEffectsOff), S::kToggle, S::kToggle, off);
     writeImage(inFolder("setting", ui::kMusicOn), S::kToggle, S::kToggle, nav);
@@ -108,11 +129,9 @@ inline void SceneFixture::writeUiContent(bool withBackground) {
     writeImage(inFolder("img/themes", ui::kAutoPlay), S::kBarButton, S::kBarButton,
                tt::Color4B(240, 120, 200, 255));
     writeImage(inFolder("img/themes", ui::kAutoplayPlay), 160, 160, tt::Color4B(30, 160, 30, 255));
-    for (int tag = 1; tag <= 22; ++tag) {
-        const uint8_t shade = static_cast<uint8_t>(60 + tag * 8);
+    for (int tag = 1; tag <= 22; ++tag)
         writeImage(inFolder(ui::kHomeIconFolder, tt::format(ui::kHomeIconPattern, tag)), S::kIconWidth,
-                   S::kIconHeight, tt::Color4B(shade, 80, static_cast<uint8_t>(255 - shade), 255));
-    }
+                   S::kIconHeight, opaque(fixture_colour::icon(tag)));
     touchContent(inFolder("sound", ui::kWelcomeMusic));
     touchContent(inFolder("sound", ui::kClick));
 }
@@ -121,8 +140,7 @@ inline void SceneFixture::writeThemeContent(int themeNumber, tt::Size bigPicture
                                      int infoHeight) {
     const catalogue::Theme& theme = catalogue::theme(themeNumber);
     for (int n = 1; n <= theme.itemCount(); ++n) {
-        const uint8_t shade = static_cast<uint8_t>(40 + (n * 37) % 200);
-        const tt::Color4B colour(shade, static_cast<uint8_t>(255 - shade), 120, 255);
+        const tt::Color4B colour = fixture_colour::opaque(fixture_colour::item(n));
         if (theme.bigPicture.exists())
             writeImage(inFolder(theme.imageFolder, theme.bigPictureOf(n)),
                        static_cast<int>(bigPicture.width), static_cast<int>(bigPicture.height), colour);
@@ -131,7 +149,7 @@ inline void SceneFixture::writeThemeContent(int themeNumber, tt::Size bigPicture
                        static_cast<int>(thumbnail.width), static_cast<int>(thumbnail.height), colour);
         if (theme.infoPicture.exists())
             writeImage(inFolder(theme.imageFolder, theme.infoPictureOf(n)), 700, infoHeight,
-                       tt::Color4B(250, 250, shade, 255));
+                       fixture_colour::opaque(fixture_colour::info(n)));
         touchContent(inFolder(theme.soundFolder, theme.soundOf(n)));
         if (theme.autoplaySoundOf(n) != theme.soundOf(n))
             touchContent(inFolder(theme.soundFolder, theme.autoplaySoundOf(n)));

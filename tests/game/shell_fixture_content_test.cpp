@@ -8,12 +8,16 @@ TEST_F(SceneFixture, WrittenContentIsFoundThroughTheResourceFolders) {
     writeUiContent();
     writeThemeContent(4);
     auto& files = tt::FileUtils::instance();
-    EXPECT_NE(files.fullPathForFilename("back.png"), "");
-    EXPECT_NE(files.fullPathForFilename("Setting popup BG.png"), "");
-    EXPECT_NE(files.fullPathForFilename("theme_icon_22.png"), "");
-    EXPECT_NE(files.fullPathForFilename("ani_info_pig.png"), "");
-    EXPECT_NE(files.fullPathForFilename("pig.mp3"), "");
-    EXPECT_EQ(files.fullPathForFilename("BG.png"), "");
+    EXPECT_NE(files.fullPathForFilename(ui::kBack), "");
+    EXPECT_NE(files.fullPathForFilename(ui::kPopupBackground), "");
+    EXPECT_NE(files.fullPathForFilename(tt::format(ui::kHomeIconPattern, 22)), "");
+    const catalogue::Theme& animals = catalogue::theme(4);
+    for (int n = 1; n <= animals.itemCount(); ++n) {
+        EXPECT_NE(files.fullPathForFilename(animals.bigPictureOf(n)), "") << n;
+        EXPECT_NE(files.fullPathForFilename(animals.infoPictureOf(n)), "") << n;
+        EXPECT_NE(files.fullPathForFilename(animals.soundOf(n)), "") << n;
+    }
+    EXPECT_EQ(files.fullPathForFilename(ui::kBackground), "") << "only written on request";
 }
 
 }  // namespace scene_test

@@ -174,40 +174,29 @@ TEST_F(HomeTest, AnIconScrolledAboveTheListWindowCannotBeTapped) {
     EXPECT_FALSE(trace->hasLog("Game tag 1"));
 }
 
-struct RouteCase {
-    int tag;
-    const char* scene;
-};
-
-class HomeRouting : public HomeTest, public ::testing::WithParamInterface<RouteCase> {};
+// Every icon of the catalogue's home table opens the scene it names.
+class HomeRouting : public HomeTest, public ::testing::WithParamInterface<catalogue::Route> {};
 
 TEST_P(HomeRouting, TappingTheIconOpensItsActivityAfterStoppingTheMusic) {
-    bringIntoView(GetParam().tag);
-    const tt::Vec2 at = worldCentre(icon(GetParam().tag));
+    const catalogue::Route& route = GetParam();
+    const std::string scene =
+        (route.kind == catalogue::Route::Kind::Learn ? "GameSceen" : "GameQuiz") + std::to_string(route.number);
+    bringIntoView(route.tag);
+    const tt::Vec2 at = worldCentre(icon(route.tag));
     trace->clear();
     tap(at.x, at.y);
     frames(1);
-    EXPECT_EQ(runningLayerName(), GetParam().scene);
+    EXPECT_EQ(runningLayerName(), scene);
     const auto ops = trace->audioOps();
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops.front(), "stopAll");
-    EXPECT_TRUE(trace->hasLog("Game tag " + std::to_string(GetParam().tag)));
+    EXPECT_TRUE(trace->hasLog("Game tag " + std::to_string(route.tag)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HomeRouting,
-    ::testing::Values(RouteCase{1, "GameSceen1"}, RouteCase{2, "GameQuiz1"}, RouteCase{3, "GameSceen2"},
-                      RouteCase{4, "GameQuiz2"}, RouteCase{5, "GameSceen3"}, RouteCase{6, "GameQuiz3"},
-                      RouteCase{7, "GameSceen6"}, RouteCase{8, "GameQuiz6"}, RouteCase{9, "GameSceen8"},
-                      RouteCase{10, "GameQuiz8"}, RouteCase{11, "GameSceen4"}, RouteCase{12, "GameQuiz4"},
-                      RouteCase{13, "GameSceen7"}, RouteCase{14, "GameQuiz7"}, RouteCase{15, "GameSceen5"},
-                      RouteCase{16, "GameQuiz5"}, RouteCase{17, "GameSceen9"},
-                      RouteCase{18, "GameSceen10"}, RouteCase{19, "GameSceen11"},
-                      RouteCase{20, "GameQuiz9"}, RouteCase{21, "GameSceen12"},
-                      RouteCase{22, "GameQuiz10"}),
-    [](const ::testing::TestParamInfo<RouteCase>& info) {
-        return "icon" + std::to_string(info.param.tag);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, HomeRouting, ::testing::ValuesIn(catalogue::homeRoutes()),
+                         [](const ::testing::TestParamInfo<catalogue::Route>& info) {
+                             return "icon" + std::to_string(info.param.tag);
+                         });
 
 TEST_F(HomeTest, ATagOutsideTheTableOnlyStopsTheMusic) {
     trace->clear();
@@ -271,7 +260,9 @@ TEST_P(HomeBack, BackAsksForAnInterstitialThenOpensTheWelcomeScene) {
     frames(1);
     EXPECT_EQ(runningLayerName(), "WelcomeSceen");
     EXPECT_EQ(hostCount("showInterstitialAd"), GetParam().advert ? 1 : 0);
-    if (GetParam().advert) EXPECT_EQ(lastInterstitialArgument(), 2);
+    if (GetParam().advert) {
+        EXPECT_EQ(lastInterstitialArgument(), 2);
+    }
     EXPECT_EQ(tt::UserDefault::instance().getIntegerForKey("KEY_AD_COUNT", -1), GetParam().countAfter);
     EXPECT_TRUE(trace->hasLog("pause Layer Back press"));
 }

@@ -3,16 +3,15 @@
 // what lies on top at chosen points. Set TUMBLETOT_SCREENS_DIR to keep them.
 #include <gtest/gtest.h>
 
-#include <limits.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "catalogue/item_colour.h"
 #include "scene_fixture_content.h"
-#include "support/png_file.h"
+#include "support/picture_file.h"
 #include "test_paths.h"
 
 namespace scene_test {
@@ -22,34 +21,24 @@ namespace fs = std::filesystem;
 
 struct Picture : test_support::RgbaPicture {
     // Pixel at a design point (origin lower left); the window is 768x1024 pixels.
-    tt::Color4B at(float x, float y) const {
-        return RgbaPicture::at(static_cast<int>(x), height - 1 - static_cast<int>(y));
+    tt::Color3B at(float x, float y) const {
+        return rgbAt(static_cast<int>(x), height - 1 - static_cast<int>(y));
     }
     // Whether any pixel of the box (design units) is within `tolerance` of the colour.
     bool anyNear(float x0, float y0, float x1, float y1, tt::Color3B c, int tolerance = 12) const {
         for (float y = y0; y <= y1; y += 1)
-            for (float x = x0; x <= x1; x += 1) {
-                const tt::Color4B p = at(x, y);
-                if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
-                    std::abs(p.b - c.b) <= tolerance)
-                    return true;
-            }
+            for (float x = x0; x <= x1; x += 1)
+                if (test_support::colourNear(at(x, y), c, tolerance)) return true;
         return false;
     }
 };
 
 bool readPicture(const fs::path& path, Picture& picture) {
-    return test_support::readRgbaPng(path.string(), picture);
+    return test_support::readRgbaPicture(path.string(), picture);
 }
 
-::testing::AssertionResult near(tt::Color4B actual, tt::Color3B expected, int tolerance = 4) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
-           << ") is not near (" << int(expected.r) << ", " << int(expected.g) << ", "
-           << int(expected.b) << ")";
+::testing::AssertionResult near(tt::Color3B actual, tt::Color3B expected, int tolerance = 4) {
+    return test_support::expectColourNear(actual, expected, tolerance);
 }
 
 // Colour of `top` with `alpha` over `below`.
@@ -58,17 +47,11 @@ tt::Color3B over(tt::Color3B top, int alpha, tt::Color3B below) {
     return tt::Color3B(mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b));
 }
 
-// The fixture's colours (scene_fixture_content.h).
-const tt::Color3B kBackground(120, 190, 230), kWelcomeBackground(240, 200, 120);
-const tt::Color3B kNav(40, 140, 60), kBar(90, 60, 160), kPopup(250, 230, 200);
-tt::Color3B itemColour(int n) {
-    const int shade = 40 + (n * 37) % 200;
-    return tt::Color3B(static_cast<uint8_t>(shade), static_cast<uint8_t>(255 - shade), 120);
-}
-tt::Color3B iconColour(int tag) {
-    const int shade = 60 + tag * 8;
-    return tt::Color3B(static_cast<uint8_t>(shade), 80, static_cast<uint8_t>(255 - shade));
-}
+using fixture_colour::kBackground;
+using fixture_colour::kBar;
+using fixture_colour::kNav;
+using fixture_colour::kPopup;
+using fixture_colour::kWelcomeBackground;
 
 class ScreensTest : public SceneFixture {
 protected:
@@ -87,10 +70,7 @@ protected:
         out = keep && *keep ? fs::path(keep) : fs::path(useDataFolder()) / "screens";
         fs::create_directories(out);
 
-        char self[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        const fs::path player = fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
+        const fs::path player = test_paths::kPlayer;
         ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
         const fs::path script = test_paths::script("screens.txt");
         const fs::path data = fs::path(useDataFolder()) / "settings";
@@ -129,9 +109,9 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
         EXPECT_TRUE(near(p.at(20, 940), over(tt::Color3B(205, 106, 25), 250, kBackground)))
             << "title band";
         EXPECT_TRUE(near(p.at(614, 972), kBar)) << "settings button in the band";
-        EXPECT_TRUE(near(p.at(200, 818), iconColour(1))) << "icon 1 top left";
-        EXPECT_TRUE(near(p.at(570, 818), iconColour(2))) << "icon 2 top right";
-        EXPECT_TRUE(near(p.at(200, 583), iconColour(3)));
+        EXPECT_TRUE(near(p.at(200, 818), fixture_colour::icon(1))) << "icon 1 top left";
+        EXPECT_TRUE(near(p.at(570, 818), fixture_colour::icon(2))) << "icon 2 top right";
+        EXPECT_TRUE(near(p.at(200, 583), fixture_colour::icon(3)));
         EXPECT_TRUE(near(p.at(384, 818), kBackground)) << "the list's container is transparent";
         EXPECT_TRUE(near(p.at(200, 40), kBackground)) << "icons are clipped to the list's window";
     }
@@ -151,11 +131,12 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
         SCOPED_TRACE("strip");
         const Picture p = picture("strip.png");
         const float stripY = 0.08f * 1024;
-        EXPECT_TRUE(near(p.at(20, stripY + 10), over(tt::Color3B(254, 245, 180), 250, kBackground)));
-        EXPECT_TRUE(near(p.at(132, stripY + 135), itemColour(1))) << "thumbnail a";
-        EXPECT_TRUE(near(p.at(150, stripY + 35), itemColour(19))) << "thumbnail s";
-        EXPECT_TRUE(near(p.at(570, stripY + 35), itemColour(26))) << "thumbnail z";
-        EXPECT_TRUE(near(p.at(384, 593), itemColour(2))) << "the big picture shows item 2";
+        const auto& strip = catalogue::theme(1).stripColour;
+        EXPECT_TRUE(near(p.at(20, stripY + 10), over(tt::Color3B(strip[0], strip[1], strip[2]), strip[3], kBackground)));
+        EXPECT_TRUE(near(p.at(132, stripY + 135), fixture_colour::item(1))) << "thumbnail a";
+        EXPECT_TRUE(near(p.at(150, stripY + 35), fixture_colour::item(19))) << "thumbnail s";
+        EXPECT_TRUE(near(p.at(570, stripY + 35), fixture_colour::item(26))) << "thumbnail z";
+        EXPECT_TRUE(near(p.at(384, 593), fixture_colour::item(2))) << "the big picture shows item 2";
         EXPECT_TRUE(near(p.at(153.6f, 614.4f), kNav)) << "previous enabled";
         EXPECT_TRUE(near(p.at(614.4f, 614.4f), kNav)) << "next enabled";
         EXPECT_TRUE(near(p.at(384, 972), tt::Color3B(240, 120, 200))) << "auto play in the top bar";
@@ -163,41 +144,43 @@ TEST_F(ScreensTest, EachKindOfSceneShowsItsPartsInTheirPlacesAndOrder) {
     {
         SCOPED_TRACE("colour");
         const Picture p = picture("colour.png");
-        EXPECT_TRUE(near(p.at(384, 500), tt::Color3B(225, 225, 0))) << "the yellow patch";
+        const tt::Color3B yellow = catalogue::colourOf(2);  // the script shows the second colour
+        EXPECT_TRUE(near(p.at(384, 500), yellow)) << "the patch";
         EXPECT_TRUE(near(p.at(384, 780), kBackground)) << "the top 100 units of the button stay empty";
         const float stripY = 0.08f * 1024;
-        EXPECT_TRUE(near(p.at(202, stripY + 175), tt::Color3B(225, 0, 0))) << "red thumbnail";
-        EXPECT_TRUE(near(p.at(427, stripY + 45), tt::Color3B(128, 0, 128))) << "purple thumbnail";
-        EXPECT_TRUE(near(p.at(502, stripY + 45), tt::Color3B(192, 192, 192))) << "silver thumbnail";
+        EXPECT_TRUE(near(p.at(202, stripY + 175), catalogue::colourOf(1))) << "first thumbnail";
+        EXPECT_TRUE(near(p.at(427, stripY + 45), catalogue::colourOf(15))) << "last but one thumbnail";
+        EXPECT_TRUE(near(p.at(502, stripY + 45), catalogue::colourOf(16))) << "last thumbnail";
         EXPECT_TRUE(near(p.at(153.6f, 563.2f), kNav)) << "previous at 0.55 H";
         if (hasFont) {
-            EXPECT_TRUE(p.anyNear(250, 800, 520, 860, tt::Color3B(225, 225, 0))) << "the label in yellow";
+            EXPECT_TRUE(p.anyNear(250, 800, 520, 860, yellow)) << "the label in the colour";
         }
     }
     {
         SCOPED_TRACE("info");
         const Picture p = picture("info.png");
-        EXPECT_TRUE(near(p.at(384, 200), tt::Color3B(250, 250, 77))) << "circle's info picture in the band";
+        EXPECT_TRUE(near(p.at(384, 200), fixture_colour::info(1))) << "the first shape's info picture in the band";
         EXPECT_TRUE(near(p.at(10, 200), tt::Color3B(253, 245, 182))) << "the band beside it";
-        EXPECT_TRUE(near(p.at(384, 593), itemColour(1))) << "the big picture";
-        EXPECT_TRUE(near(p.at(153.6f, 614.4f), tt::Color3B(110, 110, 110))) << "previous disabled";
+        EXPECT_TRUE(near(p.at(384, 593), fixture_colour::item(1))) << "the big picture";
+        EXPECT_TRUE(near(p.at(153.6f, 614.4f), fixture_colour::kOff)) << "previous disabled";
     }
     {
         SCOPED_TRACE("autoplay");
         const Picture p = picture("autoplay.png");
-        EXPECT_TRUE(near(p.at(384, 512), itemColour(2))) << "the play button is transparent";
-        EXPECT_TRUE(near(p.at(384 + 170, 512), itemColour(2))) << "picture scaled to 360";
+        EXPECT_TRUE(near(p.at(384, 512), fixture_colour::item(2))) << "the play button is transparent";
+        EXPECT_TRUE(near(p.at(384 + 170, 512), fixture_colour::item(2))) << "picture scaled to 360";
         EXPECT_TRUE(near(p.at(384 + 190, 512), kBackground));
         EXPECT_TRUE(near(p.at(160, 120), kBar)) << "back button";
     }
     {
         SCOPED_TRACE("autoplay colours");
         const Picture p = picture("autoplay_colours.png");
-        EXPECT_TRUE(near(p.at(384, 512), tt::Color3B(225, 225, 0))) << "the swatch";
-        EXPECT_TRUE(near(p.at(384, 800), tt::Color3B(225, 225, 0))) << "turned: 600 high";
+        const tt::Color3B yellow = catalogue::colourOf(2);
+        EXPECT_TRUE(near(p.at(384, 512), yellow)) << "the swatch";
+        EXPECT_TRUE(near(p.at(384, 800), yellow)) << "turned: 600 high";
         EXPECT_TRUE(near(p.at(190, 512), kBackground)) << "and 360 wide";
         if (hasFont) {
-            EXPECT_TRUE(p.anyNear(110, 420, 200, 600, tt::Color3B(225, 225, 0)))
+            EXPECT_TRUE(p.anyNear(110, 420, 200, 600, yellow))
                 << "the colour's name is drawn above the background";
         }
     }

@@ -3,8 +3,6 @@
 // sounds, host calls and stored settings in order, each on its frame.
 #include <gtest/gtest.h>
 
-#include <limits.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path playerBinary() {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    return fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
-}
-
 fs::path walkScript() { return test_paths::script("walk.txt"); }
 
 std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -44,32 +35,12 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
     return out << "frame " << e.frame << " (" << e.frame / 60.0 << " s): " << e.what;
 }
 
-// Scenes, sounds, host calls and stored settings; log lines and drawing are left out.
+// Scenes, sounds, host calls, stored settings and the app's states; log lines
+// and drawing are left out.
 std::vector<Event> readTrace(const fs::path& path) {
     std::vector<Event> events;
-    for (const tt::JsonValue& value : tt_test::readTraceFile(path)) {
-        if (!value.get("ev")) continue;  // a bad line, already failed
-        const std::string ev = value.get("ev")->text;
-        const long long frame = std::llround(value.get("t")->number * 60);
-        std::string what;
-        if (ev == "scene") {
-            what = "scene " + value.get("name")->text;
-        } else if (ev == "audio") {
-            what = value.get("op")->text;
-            if (what == "play") what += " " + value.get("file")->text;
-        } else if (ev == "host") {
-            what = "host " + value.get("method")->text;
-            if (const tt::JsonValue* args = value.get("args"))
-                for (const auto& arg : args->items) what += " " + tt_test::scalarText(arg);
-        } else if (ev == "store") {
-            what = "store " + value.get("key")->text + "=" + tt_test::scalarText(*value.get("value"));
-        } else if (ev == "app") {
-            what = "app " + value.get("state")->text;
-        } else {
-            continue;
-        }
-        events.push_back({frame, what});
-    }
+    for (const tt_test::FrameEvent& e : tt_test::readFrameEvents(path))
+        if (e.ev != "log" && !e.what.empty()) events.push_back({e.frame, e.what});
     return events;
 }
 
@@ -200,7 +171,7 @@ ExpectedWalk expectedWalk() {
 class WalkTest : public SceneFixture {};
 
 TEST_F(WalkTest, TheWholeRoadShowsTheScreensSoundsAndHostCallsOnTheirFrames) {
-    const fs::path player = playerBinary();
+    const fs::path player = test_paths::kPlayer;
     ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
     ASSERT_TRUE(fs::exists(walkScript())) << walkScript();
 

@@ -19,19 +19,18 @@
 
 #include "sdl/software_render_device.h"
 #include "support/file_text.h"
-#include "support/png_file.h"
+#include "support/picture_file.h"
 #include "tt/json.h"
 #include "tt/tsv.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef TUMBLETOT_CONTENT_SOURCES
-const fs::path kFonts = fs::path(TUMBLETOT_CONTENT_SOURCES) / "node_modules" / "@expo-google-fonts";
-#else
-const fs::path kFonts;
-#endif
+const fs::path kFonts = test_paths::kContentSources.empty()
+                           ? fs::path()
+                           : fs::path(test_paths::kContentSources) / "node_modules" / "@expo-google-fonts";
 
 constexpr int kSize = 80;
 // Pictures of the same shaped text by the two rasterisers differ by at most about
@@ -176,10 +175,10 @@ TEST_P(TextShaping, LabelsComeOutAsHarfBuzzShapesThem) {
         ASSERT_GT(advance, 0);
         run(hbCommand("hb-view", font, textFile, s.script, s.direction) + " --margin=0 -O png -o '" +
             picture.string() + "'");
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgba;
-        ASSERT_TRUE(test_support::readRgbaPng(picture.string(), w, h, rgba));
-        const Ink expected = inkOf(rgba, w, h, true);
+        test_support::RgbaPicture shot;
+        std::string error;
+        ASSERT_TRUE(test_support::readRgbaPicture(picture.string(), shot, &error)) << error;
+        const Ink expected = inkOf(shot.rgba, shot.width, shot.height, true);
 
         tt::TextStyle shaped;
         shaped.script = s.script;
@@ -196,7 +195,9 @@ TEST_P(TextShaping, LabelsComeOutAsHarfBuzzShapesThem) {
         tt::TextStyle off = shaped;
         off.script = "Zzzz";
         off.direction = tt::TextDirection::LeftToRight;
-        if (s.shapingShows) EXPECT_GT(profileDistance(drawnInk(font, word, off, ignored), expected), kSamePicture);
+        if (s.shapingShows) {
+            EXPECT_GT(profileDistance(drawnInk(font, word, off, ignored), expected), kSamePicture);
+        }
         if (s.direction == tt::TextDirection::RightToLeft) {
             tt::TextStyle turned = shaped;
             turned.direction = tt::TextDirection::LeftToRight;
@@ -208,13 +209,8 @@ TEST_P(TextShaping, LabelsComeOutAsHarfBuzzShapesThem) {
 INSTANTIATE_TEST_SUITE_P(Scripts, TextShaping, ::testing::ValuesIn(kScripts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-#if defined(TUMBLETOT_CONTENT_PACK) && defined(TUMBLETOT_PLAYER_PATH)
-const std::string kPack = TUMBLETOT_CONTENT_PACK;
-const std::string kPlayer = TUMBLETOT_PLAYER_PATH;
-#else
-const std::string kPack;
-const std::string kPlayer;
-#endif
+using test_paths::kPack;
+using test_paths::kPlayer;
 
 const tt::JsonValue* findLabel(const tt::JsonValue& node, const std::string& text) {
     const tt::JsonValue* kind = node.get("class");
@@ -241,7 +237,7 @@ TEST_P(TextShapingInGame, ColourLabelsAreAsWideAsShaped) {
     const GameLanguage& l = GetParam();
     const fs::path overlay = fs::path(kPack) / "lang" / l.code;
     const fs::path font = overlay / "fonts" / "Marker Felt.ttf";
-    if (kPlayer.empty() || !fs::is_regular_file(font)) GTEST_SKIP() << "the pack holds no " << l.code << " label font";
+    if (kPack.empty() || kPlayer.empty() || !fs::is_regular_file(font)) GTEST_SKIP() << "the pack holds no " << l.code << " label font";
     if (run("hb-shape --version").empty()) GTEST_SKIP() << "hb-shape is not installed (libharfbuzz-bin)";
     Scratch scratch;
     // The colours' thumbnails in the scene's strip, and their names in the overlay.

@@ -6,8 +6,6 @@
 // And the player's one-finger rule: a script's second `down` is a new finger.
 #include <gtest/gtest.h>
 
-#include <limits.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +16,8 @@
 
 #include "scene_fixture_content.h"
 #include "support/file_text.h"
-#include "support/png_file.h"
+#include "support/picture_file.h"
+#include "test_paths.h"
 #include "tt/json.h"
 
 namespace scene_test {
@@ -28,35 +27,19 @@ namespace fs = std::filesystem;
 
 struct Shot : test_support::RgbaPicture {
     // Pixel at (x, y), top left origin.
-    tt::Color3B at(int x, int y) const {
-        const tt::Color4B p = RgbaPicture::at(x, y);
-        return tt::Color3B(p.r, p.g, p.b);
-    }
+    tt::Color3B at(int x, int y) const { return rgbAt(x, y); }
 };
 
 bool readShot(const fs::path& path, Shot& shot) {
-    return test_support::readRgbaPng(path.string(), shot);
+    return test_support::readRgbaPicture(path.string(), shot);
 }
 
 ::testing::AssertionResult near(tt::Color3B actual, tt::Color3B expected, int tolerance = 6) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << ") is not near (" << int(expected.r) << ", "
-                                         << int(expected.g) << ", " << int(expected.b) << ")";
+    return test_support::expectColourNear(actual, expected, tolerance);
 }
 
-// The fixture's colours (scene_fixture_content.h).
-const tt::Color3B kBackground(120, 190, 230), kBar(90, 60, 160);
-tt::Color3B itemColour(int n) {
-    const int shade = 40 + (n * 37) % 200;
-    return tt::Color3B(static_cast<uint8_t>(shade), static_cast<uint8_t>(255 - shade), 120);
-}
-tt::Color3B iconColour(int tag) {
-    const int shade = 60 + tag * 8;
-    return tt::Color3B(static_cast<uint8_t>(shade), 80, static_cast<uint8_t>(255 - shade));
-}
+using fixture_colour::kBackground;
+using fixture_colour::kBar;
 
 // Design point (origin lower left) to a pixel of the upright 1024x768 window:
 // the design area at 0.75 from x = 224.
@@ -71,10 +54,7 @@ protected:
         writeThemeContent(1);
         out = fs::path(useDataFolder()) / "wide";
         fs::create_directories(out);
-        char self[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        player = fs::path(std::string(self, n)).parent_path().parent_path() / "player" / "tumbletot";
+        player = test_paths::kPlayer;
         ASSERT_TRUE(fs::exists(player)) << "build the player first: " << player;
     }
     // Runs the script in a window of `size` (1024x768 by default); the trace goes to trace.jsonl.
@@ -149,8 +129,8 @@ TEST_F(WideWindowTest, TheAlphabetIconAtItsDesignPositionOpensTheAlphabetAndItsS
         const Shot s = shot("home.png");
         ASSERT_EQ(s.width, 1024);
         ASSERT_EQ(s.height, 768);
-        EXPECT_TRUE(near(s.at(uprightX(200), uprightY(818)), iconColour(1))) << "icon 1";
-        EXPECT_TRUE(near(s.at(uprightX(570), uprightY(818)), iconColour(2))) << "icon 2";
+        EXPECT_TRUE(near(s.at(uprightX(200), uprightY(818)), fixture_colour::icon(1))) << "icon 1";
+        EXPECT_TRUE(near(s.at(uprightX(570), uprightY(818)), fixture_colour::icon(2))) << "icon 2";
         EXPECT_TRUE(near(s.at(uprightX(614), uprightY(972)), kBar)) << "the settings button in its band";
         // The bands continue the background, dimmed; neither black nor the scene.
         const tt::Color3B dimmed(72, 114, 138);
@@ -160,14 +140,14 @@ TEST_F(WideWindowTest, TheAlphabetIconAtItsDesignPositionOpensTheAlphabetAndItsS
     {
         SCOPED_TRACE("learning scene");
         const Shot s = shot("strip.png");
-        EXPECT_TRUE(near(s.at(uprightX(384), uprightY(593)), itemColour(2))) << "the big picture";
+        EXPECT_TRUE(near(s.at(uprightX(384), uprightY(593)), fixture_colour::item(2))) << "the big picture";
         EXPECT_TRUE(near(s.at(uprightX(20), uprightY(500)), kBackground)) << "inside the design area";
     }
     {
         SCOPED_TRACE("slide show");
         const Shot s = shot("autoplay.png");
         // Turned a quarter clockwise at scale 1: design (x, y) is pixel (y, x).
-        EXPECT_TRUE(near(s.at(512, 384), itemColour(2))) << "the picture in the middle";
+        EXPECT_TRUE(near(s.at(512, 384), fixture_colour::item(2))) << "the picture in the middle";
         EXPECT_TRUE(near(s.at(120, 160), kBar)) << "back button: design (160, 120)";
         EXPECT_TRUE(near(s.at(2, 2), kBackground)) << "no bands: the show fills the window";
         EXPECT_TRUE(near(s.at(1021, 765), kBackground));
@@ -204,14 +184,17 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
          "wait 1\n"
          "dump alphabet.json\n"
          "tap 153.6 972.8\n"    // its back button, where every window has it
-         "wait 1\n",
+         "wait 1\n"
+         "tap 614.4 972.8\n"    // the settings button
+         "wait 1\n"
+         "dump popup.json\n",
          "412x915");
     EXPECT_EQ(scenes(), (std::vector<std::string>{"SplashScene", "HomeLayer", "GameSceen1", "HomeLayer"}));
-    for (const char* name : {"home.json", "alphabet.json"}) {
+    for (const char* name : {"home.json", "alphabet.json", "popup.json"}) {
         SCOPED_TRACE(name);
         std::vector<Box> boxes;
         collectBoxes(dump(name), boxes);
-        bool sawBack = false, sawSpeaker = false, sawSettings = false, sawTitle = false;
+        bool sawBack = false, sawSpeaker = false, sawSettings = false, sawTitle = false, sawClose = false;
         for (const Box& b : boxes) {
             if (b.image == "ScrollView") {
                 EXPECT_NEAR(b.x, 96, 0.01) << "the icon list spans the 576 units on screen";
@@ -223,6 +206,7 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
             sawSpeaker |= b.image == "sound_on.png";
             sawSettings |= b.image == "setting.png";
             sawTitle |= b.image == "Game Name.png";
+            sawClose |= b.image == ui::kCloseButton;
             EXPECT_GE(b.x, 96) << b.image;
             EXPECT_LE(b.x + b.w, 672) << b.image;
             EXPECT_LE(b.y + b.h, 1024) << b.image;
@@ -230,6 +214,8 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
         if (std::string(name) == "home.json") {
             EXPECT_TRUE(sawSettings);
             EXPECT_TRUE(sawTitle);
+        } else if (std::string(name) == "popup.json") {
+            EXPECT_TRUE(sawClose) << "the popup, shrunk to the screen, with its close button on it";
         } else {
             EXPECT_TRUE(sawBack);
             EXPECT_TRUE(sawSpeaker);
@@ -243,8 +229,8 @@ TEST_F(WideWindowTest, ATallPhoneShowsTheNineBySixteenAreaWithEveryButtonOnScree
     EXPECT_TRUE(near(s.at(206, 10), dimmed)) << "top band";
     EXPECT_TRUE(near(s.at(30, 905), dimmed)) << "bottom band";
     EXPECT_TRUE(near(s.at(tallX(614), tallY(1010)), kBar)) << "the settings button's band, just below the top band";
-    EXPECT_TRUE(near(s.at(tallX(200), tallY(818)), iconColour(1))) << "icon 1";
-    EXPECT_TRUE(near(s.at(tallX(570), tallY(818)), iconColour(2))) << "icon 2";
+    EXPECT_TRUE(near(s.at(tallX(200), tallY(818)), fixture_colour::icon(1))) << "icon 1";
+    EXPECT_TRUE(near(s.at(tallX(570), tallY(818)), fixture_colour::icon(2))) << "icon 2";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +53,42 @@ std::vector<std::string> sceneNames(const std::vector<tt::JsonValue>& events) {
         const tt::JsonValue* name = event.get("name");
         if (ev && ev->text == "scene" && name) out.push_back(name->text);
     }
+    return out;
+}
+
+FrameEvent frameEvent(const tt::JsonValue& event) {
+    FrameEvent out;
+    const tt::JsonValue* ev = event.get("ev");
+    const tt::JsonValue* t = event.get("t");
+    if (!ev || !t) return out;  // a bad line, already failed
+    out.ev = ev->text;
+    out.frame = std::llround(t->number * 60);
+    auto text = [&](const char* key) {
+        const tt::JsonValue* v = event.get(key);
+        return v ? scalarText(*v) : std::string();
+    };
+    if (out.ev == "scene") {
+        out.what = "scene " + text("name");
+    } else if (out.ev == "audio") {
+        out.what = text("op");
+        if (out.what == "play") out.what += " " + text("file");
+    } else if (out.ev == "log") {
+        out.what = "log " + text("text");
+    } else if (out.ev == "host") {
+        out.what = "host " + text("method");
+        if (const tt::JsonValue* args = event.get("args"))
+            for (const auto& arg : args->items) out.what += " " + scalarText(arg);
+    } else if (out.ev == "store") {
+        out.what = "store " + text("key") + "=" + text("value");
+    } else if (out.ev == "app") {
+        out.what = "app " + text("state");
+    }
+    return out;
+}
+
+std::vector<FrameEvent> readFrameEvents(const std::filesystem::path& path) {
+    std::vector<FrameEvent> out;
+    for (const tt::JsonValue& event : readTraceFile(path)) out.push_back(frameEvent(event));
     return out;
 }
 

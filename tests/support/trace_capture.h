@@ -55,4 +55,15 @@ std::vector<tt::JsonValue> readTraceFile(const std::filesystem::path& path);
 // The names of the "scene" events, in order.
 std::vector<std::string> sceneNames(const std::vector<tt::JsonValue>& events);
 
+// An event as the script tests compare them: the frame it fell on (60 a second)
+// and a short text: "scene X", "play F" (other audio ops by name), "log T",
+// "host M a b", "store K=V", "app S"; `what` is "" for any other kind.
+struct FrameEvent {
+    long long frame = 0;
+    std::string ev;
+    std::string what;
+};
+FrameEvent frameEvent(const tt::JsonValue& event);
+std::vector<FrameEvent> readFrameEvents(const std::filesystem::path& path);
+
 }  // namespace tt_test

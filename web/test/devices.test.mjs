@@ -146,14 +146,6 @@ function assertOnScreen(node, box, what) {
     return b;
 }
 
-// Only its centre: the popup is wider than a phone's view of the design area.
-function assertReachable(node, box, what) {
-    const b = cssBox(node, box);
-    assert.ok(b.x >= 0 && b.y >= 0 && b.x <= box.viewW && b.y <= box.viewH,
-              `${what} is off the screen: ${JSON.stringify(b)} in ${box.viewW}x${box.viewH}`);
-    return b;
-}
-
 const audioState = (look) => look(() => (window.audioContextsMade || []).map((c) => ({
     state: c.state, time: c.currentTime,
 })));
@@ -209,10 +201,10 @@ describe('the site on phones and tablets', () => {
                     assert.ok((await audioState(look))[running].time > contexts[running].time, 'its clock moves');
                 });
 
-                // The popup's close button, then a fresh look at the menu.
+                // The popup's close button, whole on every screen, then a fresh look at the menu.
                 const popup = await dumpWith(look, [button('Close Button.png')], 'the settings popup with its pictures');
-                const close = assertReachable(findNode(popup, button('Close Button.png'), 'close button'), box,
-                                              'the popup\'s close button');
+                const close = assertOnScreen(findNode(popup, button('Close Button.png'), 'close button'), box,
+                                             'the popup\'s close button');
                 await page.touchscreen.tap(close.x, close.y);
                 await until(async () => {
                     const now = await freshDump(look);

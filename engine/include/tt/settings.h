@@ -28,6 +28,9 @@ public:
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     void reset();  // forget everything in memory; no folder
+    // Writes of the file so far: a frontend that keeps the data folder
+    // elsewhere too (the browser's storage) copies it after each one.
+    unsigned long writeCount() const { return writes_; }
 
     // The serialisation, exposed for tests and the fuzzer.
     struct Value {
@@ -44,6 +47,7 @@ private:
     std::string folder_;
     std::string base_;
     Table values_;
+    unsigned long writes_ = 0;
 };
 
 }  // namespace tt
