@@ -192,13 +192,39 @@ void CanvasRenderDevice::closeBatch() {
     batchStart_ = indices_.size();
 }
 
+namespace {
+// Byte for byte, from the end: what moves (particles, a progress bar) is
+// usually drawn last, so a changed frame is told at once.
+template <typename T>
+bool sameFromEnd(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = a.size(); i-- > 0;)
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return false;
+    return true;
+}
+}  // namespace
+
 bool CanvasRenderDevice::submit(bool force) {
     closeBatch();
     bool drawn = true;
-    if (!commands_.empty())
+    if (!commands_.empty()) {
+        const bool whole = commands_.front() == 0;
+        const bool same = !force && whole && shownValid_ && sameFromEnd(vertices_, shownVertices_) &&
+                          sameFromEnd(commands_, shownCommands_) && sameFromEnd(indices_, shownIndices_);
         drawn = tt_media_submit(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                                 static_cast<int>(indices_.size()), commands_.data(),
-                                static_cast<int>(commands_.size() / 5), force ? 1 : 0) != 0;
+                                static_cast<int>(commands_.size() / 5), force ? 1 : 0, same ? 1 : 0) != 0;
+        if (drawn && whole && !force) {
+            if (!same) {
+                vertices_.swap(shownVertices_);
+                indices_.swap(shownIndices_);
+                commands_.swap(shownCommands_);
+            }
+            shownValid_ = true;
+        } else if (drawn) {
+            shownValid_ = false;  // a forced frame or a part of one is on screen
+        }
+    }
     vertices_.clear();
     indices_.clear();
     commands_.clear();

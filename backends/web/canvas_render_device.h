@@ -79,6 +79,11 @@ private:
     std::vector<tt::Vertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<int> commands_;  // five numbers each (media.js, tt_media_submit)
+    // The whole frame on screen, drawn without force (for `same`); swapped, not copied.
+    bool shownValid_ = false;
+    std::vector<tt::Vertex> shownVertices_;
+    std::vector<uint16_t> shownIndices_;
+    std::vector<int> shownCommands_;
     std::vector<Clip> clips_;
     std::function<void()> redraw_;
 };

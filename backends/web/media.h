@@ -14,8 +14,9 @@ int tt_media_texture_text(int id, const char* fontPath, int pixels, const char* 
                           unsigned fillRgba, int rightToLeft);
 int tt_media_decoded();
 void tt_media_await_files(int waiting);
+// `same`: this whole frame's drawing is byte for byte the one on screen.
 int tt_media_submit(const void* vertices, int vertexCount, const unsigned short* indices, int indexCount,
-                    const int* commands, int commandCount, int force);
+                    const int* commands, int commandCount, int force, int same);
 int tt_media_screenshot(const char* path);
 
 int tt_media_audio_open();

@@ -21,7 +21,12 @@ mergeInto(LibraryManager.library, {
         textures: {}, next: 1, decoded: 0, failed: {}, holdSince: null, awaitSince: null,
         // `recent`: [time, complete] of the last frames drawn (for the page-load benchmark);
         // `lacking`: drawn while a file the scene asked for was still on its way.
-        frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, recent: [] },
+        // `unchanged`: frames the same as the one on screen, not drawn again.
+        frames: { drawn: 0, held: 0, incomplete: 0, lacking: 0, unchanged: 0, recent: [] },
+        // `changes` moves whenever a texture's pixels or readiness do; `last`
+        // is `changes` and the canvas's size when the frame on screen was
+        // drawn, or null when what is on screen is not a whole frame.
+        changes: 0, last: null,
         fonts: {}, fontCount: 0, text: null,
         audio: null, output: null, buffers: null, sounds: {},
         attributes: { alpha: false, antialias: false, depth: false, stencil: false,
@@ -79,6 +84,7 @@ mergeInto(LibraryManager.library, {
 
         upload: function (entry, source) {
             const gl = ttMedia.gl;
+            ttMedia.changes++;
             gl.bindTexture(gl.TEXTURE_2D, entry.tex);
             gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
         },
@@ -254,6 +260,7 @@ mergeInto(LibraryManager.library, {
         const entry = ttMedia.textures[id];
         if (!entry) return;
         delete ttMedia.textures[id];
+        ttMedia.changes++;
         ttMedia.gl.deleteTexture(entry.tex);
     },
 
@@ -264,6 +271,7 @@ mergeInto(LibraryManager.library, {
         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE,
                       HEAPU8.subarray(rgba, rgba + w * h * 4));
         entry.ready = true;
+        ttMedia.changes++;
     },
 
     // The browser decodes the picture file while the game goes on; until it
@@ -286,6 +294,7 @@ mergeInto(LibraryManager.library, {
             .catch(() => {
                 const entry = ttMedia.textures[id];
                 if (entry) entry.failed = true;  // no frame waits for it
+                ttMedia.changes++;
                 ttMedia.decoded++;
                 ttMedia.warn('image:' + path, 'cannot decode ' + path);
             });
@@ -390,7 +399,12 @@ mergeInto(LibraryManager.library, {
     },
 
     tt_media_submit__deps: ['$ttMedia'],
-    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount, force) {
+    // A frame whose drawing is the one on screen (`same`, known to the device),
+    // with every texture and the canvas's size as they were, is not drawn
+    // again: the canvas keeps showing it, and without a new drawing the browser
+    // has nothing to composite (nor to read back where it composites in
+    // software). It counts as drawn.
+    tt_media_submit: function (vertices, vertexCount, indices, indexCount, commands, commandCount, force, same) {
         const kHoldMs = 700, kAwaitMs = 3000;
         const gl = ttMedia.gl, frames = ttMedia.frames;
         const start = commands >> 2;
@@ -415,12 +429,22 @@ mergeInto(LibraryManager.library, {
                 }
             }
             ttMedia.holdSince = null;
+            const last = ttMedia.last;
+            if (same && !force && last && last.changes === ttMedia.changes &&
+                last.w === gl.drawingBufferWidth && last.h === gl.drawingBufferHeight) {
+                frames.unchanged++;
+                return 1;
+            }
             frames.drawn++;
             if (pending) frames.incomplete++;
             if (awaiting) frames.lacking++;
             frames.recent.push([now, !pending && !awaiting]);
             if (frames.recent.length > 600) frames.recent.shift();
         }
+        // What is drawn other than a whole frame (a forced one, a part of a large
+        // one) is not a frame to compare the next with.
+        ttMedia.last = force || !commandCount || HEAP32[start] !== 0 ? null
+            : { changes: ttMedia.changes, w: gl.drawingBufferWidth, h: gl.drawingBufferHeight };
         gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + vertexCount * 20), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);
         let bound = null;

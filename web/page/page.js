@@ -38,6 +38,7 @@
         syncFaults: 0,
         audioContexts: [],   // every Web Audio context the program made
         homeComplete: false,
+        hashedInWorker: 0,   // packs whose hash a worker checked
     };
     window.tumbletot = state;
 
@@ -212,25 +213,69 @@
         return out;
     }
 
+    // Packs that arrive while the game plays are hashed in a worker: the
+    // browser's digest runs on the thread that asks (4 to 5 ms a megabyte here,
+    // in the same task as the download's end). The bytes go there and back
+    // without a copy. Null when no worker can be had (the page then hashes).
+    let hasher = null;
+    function hashOffThread(bytes) {
+        if (hasher === null) {
+            try {
+                const source = 'onmessage = async (e) => { const { id, bytes } = e.data; let sum = null;' +
+                    ' try { sum = await crypto.subtle.digest("SHA-256", bytes); } catch (_) { /* the page hashes */ }' +
+                    ' postMessage({ id, bytes, sum }, [bytes.buffer]); };';
+                const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+                hasher = { worker, next: 1, waiting: new Map() };
+                worker.onmessage = (e) => {
+                    const done = hasher.waiting.get(e.data.id);
+                    hasher.waiting.delete(e.data.id);
+                    if (done) done.resolve(e.data);
+                };
+                // A worker that fails loses the bytes it holds: those packs are fetched again, hashed here.
+                worker.onerror = () => {
+                    for (const done of hasher.waiting.values()) done.reject(new Error('the hashing worker failed'));
+                    hasher = false;
+                };
+            } catch (_) {
+                hasher = false;
+            }
+        }
+        if (!hasher) return null;
+        return new Promise((resolve, reject) => {
+            const id = hasher.next++;
+            hasher.waiting.set(id, { resolve, reject });
+            hasher.worker.postMessage({ id, bytes }, [bytes.buffer]);
+        });
+    }
+
     // A pack is used only when its length and hash are those files.json gives:
     // a captive portal's page or a cut answer is not a pack.
-    async function check(pack, bytes) {
+    async function check(pack, bytes, { offThread = false } = {}) {
         if (bytes.length !== pack.size) throw new Error(`${pack.file}: ${bytes.length} bytes, want ${pack.size}`);
         if (pack.sha256 && window.crypto && crypto.subtle) {
-            const sum = hex(await crypto.subtle.digest('SHA-256', bytes));
+            let digest = null;
+            const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
+            const hashed = offThread && whole ? await hashOffThread(bytes) : null;
+            if (hashed) {
+                bytes = new Uint8Array(hashed.bytes.buffer);
+                digest = hashed.sum;
+                if (digest) state.hashedInWorker++;
+            }
+            if (!digest) digest = await crypto.subtle.digest('SHA-256', bytes);
+            const sum = hex(digest);
             if (sum !== pack.sha256) throw new Error(`${pack.file}: not the pack this build made (SHA-256 ${sum.slice(0, 12)}…)`);
         }
         return bytes;
     }
     // Fetched until it arrives whole, waiting longer after each failure; a
     // failing copy is never reused (the next try bypasses the browser's cache).
-    async function fetchPack(pack, { counted = false, tries = 8 } = {}) {
+    async function fetchPack(pack, { counted = false, tries = 8, offThread = false } = {}) {
         let wait = 1000;
         for (let attempt = 1; ; attempt++) {
             const before = progressDone;
             try {
                 const got = { resumed: false };
-                const bytes = await check(pack, await fetchBytes(pack.file, counted, { fresh: attempt > 1, got }));
+                const bytes = await check(pack, await fetchBytes(pack.file, counted, { fresh: attempt > 1, got }), { offThread });
                 if (got.resumed) keepForOffline(pack, bytes);
                 return bytes;
             } catch (error) {
@@ -270,22 +315,55 @@
     // --- Content: packs of files, unpacked into the game's file system.
     // A pack is "TTPK", the length of a JSON index, the index ([name, size]...)
     // and the files' bytes one after another.
-    function unpack(bytes) {
+    function packIndex(bytes) {
         const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
         if (bytes.length < 8 || String.fromCharCode(...bytes.subarray(0, 4)) !== 'TTPK') throw new Error('not a pack');
         const headerLength = view.getUint32(4, true);
-        const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + headerLength)));
-        let at = 8 + headerLength;
+        return { index: JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + headerLength))), at: 8 + headerLength };
+    }
+    // Whole files only: written under another name, then renamed into place.
+    // The file keeps the pack's bytes (no copy): packs are never changed.
+    function place(file, data) {
         const FS = state.module.FS;
+        const full = '/content/' + file;
+        FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+        FS.writeFile(full + '.part', data, { canOwn: true });
+        FS.rename(full + '.part', full);
+        state.filesLoaded++;
+    }
+    function unpack(bytes) {
+        let { index, at } = packIndex(bytes);
         for (const [file, size] of index) {
-            const full = '/content/' + file;
-            FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
-            // Whole files only: written under another name, then renamed into place.
-            FS.writeFile(full + '.part', bytes.subarray(at, at + size));
-            FS.rename(full + '.part', full);
+            place(file, bytes.subarray(at, at + size));
             at += size;
-            state.filesLoaded++;
         }
+    }
+    // The same while the game plays: the page is given back between slices of
+    // a few milliseconds, so that frames and taps never wait behind a pack.
+    const SLICE_MS = 4;
+    const givePageBack = typeof scheduler !== 'undefined' && typeof scheduler.yield === 'function'
+        ? () => scheduler.yield()
+        : () => new Promise((resolve) => {  // not a timer: those slow down in a hidden page
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve();
+            channel.port2.postMessage(0);
+        });
+    state.sliced = { slices: 0, longest: 0 };  // the benchmark reads this
+    async function unpackInSlices(bytes) {
+        let since = performance.now();
+        let { index, at } = packIndex(bytes);
+        for (const [file, size] of index) {
+            if (performance.now() - since >= SLICE_MS) {
+                state.sliced.longest = Math.max(state.sliced.longest, performance.now() - since);
+                state.sliced.slices++;
+                await givePageBack();
+                since = performance.now();
+            }
+            place(file, bytes.subarray(at, at + size));
+            at += size;
+        }
+        state.sliced.longest = Math.max(state.sliced.longest, performance.now() - since);
+        state.sliced.slices++;
     }
 
     // Packs in order; one holding a file the game has just asked for goes first.
@@ -305,7 +383,7 @@
                 const pack = queue.shift();
                 pack.state = 'fetching';
                 try {
-                    unpack(await (pack.early || fetchPack(pack)));
+                    await unpackInSlices(await (pack.early || fetchPack(pack, { offThread: true })));
                     if (onEach) onEach(pack);
                 } catch (e) {
                     // Its files stay missing for the game, as on a desktop.
@@ -806,7 +884,7 @@
         // The home menu's pack alone on the line (the splash shows meanwhile),
         // then the rest while the game plays; each arrival is looked for again.
         try {
-            unpack(await screens.early);
+            await unpackInSlices(await screens.early);
             module._tt_web_files_added();
         } catch (e) {
             console.warn('content:', screens.file, String(e));

@@ -134,6 +134,7 @@ before(async () => {
         alphabetShot: path.join(learn, 'alphabet.png'),
         alphabet: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_1.png'),
         letterQuiz: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_2.png'),
+        fourthTheme: find(path.join(home, 'home.json'), (n) => n.image === 'theme_icon_7.png'),
         gear: find(path.join(home, 'home.json'), (n) => n.image === 'setting.png'),
         effects: find(path.join(home, 'popup.json'), (n) => n.image === 'setting Sound on.png'),
         rateUs: find(path.join(home, 'popup.json'), (n) => n.image === 'Rate US.png'),
@@ -444,6 +445,67 @@ describe('the page in a browser', () => {
             await answerUntilPraised(page, trace);
             await page.close();
         } finally {
+            await own.close();
+        }
+    });
+
+    // The packs after the home menu are unpacked a slice at a time while the
+    // game plays: the game still sees each file only once it is whole, and
+    // the pack holding what the running scene asked for is fetched next, ahead
+    // of the packs ranked before it. The fourth theme's scene is opened while
+    // the first three later packs are held on their way.
+    test('packs unpacked while the game plays: files appear whole, and the asked-for pack jumps the queue', async () => {
+        const manifest = JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
+        const later = manifest.packs.slice(2).filter((p) => !p.language && !p.beforeStart);
+        const rankOf = new Map(later.map((p) => [p.file, p.rank ?? 99]));
+        let release;
+        const arrival = new Promise((r) => { release = r; });
+        const own = await serve(site, {}, { hold: (f) => (rankOf.has(f) ? arrival : null) });
+        try {
+            const { page, trace } = await homeMenu(own.url + 'index.html?trace=console&sw=off', { touch: true });
+            const inFlight = () => own.stats.paths.filter((f) => rankOf.has(f));
+            await until(() => inFlight().length === 3, 'three later packs on their way');
+            await page.touchscreen.tap(layout.fourthTheme.x, layout.fourthTheme.y);
+            await until(() => lastScene(trace) !== 'HomeLayer', 'the fourth theme\'s scene');
+            await sleep(300);  // laid out without its pictures, which it asked for
+            release();
+            // Every file under its own name, with its size, as often as the page lets us look.
+            const sizes = () => page.evaluate(() => {
+                const FS = window.tumbletot.module.FS, out = {};
+                const walk = (dir) => {
+                    for (const name of FS.readdir(dir)) {
+                        if (name === '.' || name === '..') continue;
+                        const full = dir + '/' + name, stat = FS.stat(full);
+                        if (FS.isDir(stat.mode)) walk(full);
+                        else out[full] = stat.size;
+                    }
+                };
+                walk('/content');
+                return { files: out, done: window.tumbletot.allFiles === true };
+            });
+            const seen = [];
+            for (let look = await sizes(); ; look = await sizes()) {
+                seen.push(look.files);
+                if (look.done) break;
+                assert.ok(seen.length < 20000, 'every pack arrives');
+            }
+            const final = seen.at(-1);
+            assert.ok(seen.length > 2, `the load was seen while it went on (${seen.length} looks)`);
+            assert.deepEqual(Object.keys(final).filter((f) => f.endsWith('.part')), [], 'no file is left half-written');
+            for (const files of seen) {
+                for (const [file, size] of Object.entries(files)) {
+                    if (file.endsWith('.part')) continue;
+                    assert.equal(size, final[file], `${file} was seen with ${size} of its ${final[file]} bytes`);
+                }
+            }
+            // In rank order the fourth would be the lowest-ranked of those still waiting.
+            const order = inFlight();
+            const next = rankOf.get(order[3]);
+            const lowest = Math.min(...order.slice(3).map((f) => rankOf.get(f)));
+            assert.ok(next > lowest, `the scene's pack went ahead: ${order.slice(0, 6).map((f) => `${f} (rank ${rankOf.get(f)})`).join(', ')}`);
+            await page.close();
+        } finally {
+            release();
             await own.close();
         }
     });
@@ -791,6 +853,8 @@ describe('the page\'s own checks and words', () => {
         { name: 'junk of the same length', pack: screensPack, damage: (b) => Buffer.alloc(b.length, 0x5a), offline: true },
         { name: 'a captive portal\'s page', pack: screensPack, damage: () => Buffer.from('<html><body>Log in</body></html>') },
         { name: 'a line cut halfway (resumed)', pack: plainPack, cut: true, offline: true },
+        { name: 'junk while the game plays (hashed in a worker)', pack: plainPack, damage: (b) => Buffer.alloc(b.length, 0x5a),
+          worker: true },
     ];
     for (const c of damages) {
         test(`a pack answered with ${c.name} is refused and fetched again`, async () => {
@@ -812,6 +876,7 @@ describe('the page\'s own checks and words', () => {
                 await until(async () => (await readFile(page, '/content/' + sample)) === size, `${sample} unpacked`, 60);
                 if (c.cut) assert.ok(own.stats.ranges.some((r) => r.startsWith(pack.file + ' ')), 'resumed from what arrived');
                 else assert.ok((await page.evaluate(() => window.tumbletot.rejected)).includes(pack.file), 'refused');
+                if (c.worker) assert.ok(await page.evaluate(() => window.tumbletot.hashedInWorker) > 0, 'hashed in the worker');
                 if (!c.offline) return;
                 await until(() => page.evaluate(async (file) => {
                     const cache = await caches.open('tumbletot-' + (await (await fetch('files.json')).json()).version);
@@ -1020,6 +1085,37 @@ describe('the page\'s own checks and words', () => {
         await page.bringToFront();
         await until(async () => (await states()).every((s) => s === 'running'), 'sound running again', 5);
         await context.close();
+    });
+
+    // Shown again, the game redraws a screen at rest: that frame is the one on
+    // screen already, so it is not drawn (nothing for the browser to composite),
+    // and the canvas still shows it.
+    test('a frame the same as the one on screen is not drawn again, and the screen still shows it', async () => {
+        const { page, trace } = await homeMenu(server.url + 'index.html?trace=console&sw=off', { touch: true });
+        await page.touchscreen.tap(layout.alphabet.x, layout.alphabet.y);
+        await until(() => lastScene(trace) === 'GameSceen1', 'the alphabet');
+        const frames = () => page.evaluate(() => ({ ...window.tumbletot.module.tumbletotFrames, recent: undefined }));
+        let last = await frames();
+        await until(async () => {
+            await sleep(500);
+            const now = await frames();
+            const still = now.drawn === last.drawn;
+            last = now;
+            return still;
+        }, 'the alphabet at rest', 15);
+        const other = await browser.newPage();
+        await other.bringToFront();
+        await until(() => page.evaluate(() => document.hidden), 'the page hidden');
+        await other.close();
+        await page.bringToFront();
+        await until(async () => (await frames()).unchanged > last.unchanged, 'the redraw on showing', 5);
+        const after = await frames();
+        assert.equal(after.drawn, last.drawn, `the same frame was drawn again: ${JSON.stringify(after)}`);
+        const shot = path.join(work, 'unchanged-alphabet.png');
+        await page.screenshot({ path: shot });
+        const share = differingShare(shot, layout.alphabetShot);
+        assert.ok(share < 0.03, `${(share * 100).toFixed(1)} % of the picture kept on screen differs from the headless one`);
+        await page.close();
     });
 });
 
