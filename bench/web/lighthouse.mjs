@@ -8,6 +8,7 @@
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launch, serve } from '../../web/test/browser.mjs';
+import { compositorFlags, median } from './common.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.TUMBLETOT_SITE || path.join(root, 'build-web/site');
@@ -15,11 +16,7 @@ const runs = Number(process.argv[2] || 3);
 const where = process.env.LIGHTHOUSE;
 if (!where) throw new Error('set LIGHTHOUSE to lighthouse@12\'s core/index.js (see the head of this file)');
 const { default: lighthouse } = await import(pathToFileURL(where).href);
-// LIGHTHOUSE_GPU=1: the compositor on SwiftShader's GL too, as a phone composites
-// on its GPU; without it chromium composites in software here and reads the
-// WebGL canvas back (glReadPixels) at every frame.
-const flags = process.env.LIGHTHOUSE_GPU ? ['--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-compositing'] : [];
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const flags = compositorFlags();  // LIGHTHOUSE_GPU=1: see common.mjs
 
 const server = await serve(site, {}, { compressed: true, validators: true });
 const scores = { performance: [], accessibility: [], 'best-practices': [] };

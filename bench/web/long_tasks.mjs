@@ -17,13 +17,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PredefinedNetworkConditions, launch, serve, until } from '../../web/test/browser.mjs';
+import { compositorFlags, median } from './common.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.TUMBLETOT_SITE || path.join(root, 'build-web/site');
 const runs = Number(process.argv[2] || 3);
 const longest = Number(process.argv[3] || 12.5);
-const flags = process.env.LIGHTHOUSE_GPU ? ['--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-compositing'] : [];
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const flags = compositorFlags();
 const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8.execute',
                     'disabled-by-default-devtools.timeline.frame'];
 

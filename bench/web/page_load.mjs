@@ -18,12 +18,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PredefinedNetworkConditions, launch, serve, until } from '../../web/test/browser.mjs';
+import { median } from './common.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.TUMBLETOT_SITE || path.join(root, 'build-web/site');
 const runs = Number(process.argv[2] || 3);
 const profiles = process.argv.length > 3 ? process.argv.slice(3) : ['Fast 3G', 'Slow 4G', 'Fast 4G'];
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const manifest = () => JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
 const screensFiles = () => manifest().packs[1].files;
