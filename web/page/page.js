@@ -315,11 +315,17 @@
     // --- Content: packs of files, unpacked into the game's file system.
     // A pack is "TTPK", the length of a JSON index, the index ([name, size]...)
     // and the files' bytes one after another.
-    function packIndex(bytes) {
+    // The pack's files in order, each as [name, its bytes].
+    function* packFiles(bytes) {
         const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
         if (bytes.length < 8 || String.fromCharCode(...bytes.subarray(0, 4)) !== 'TTPK') throw new Error('not a pack');
         const headerLength = view.getUint32(4, true);
-        return { index: JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + headerLength))), at: 8 + headerLength };
+        const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + headerLength)));
+        let at = 8 + headerLength;
+        for (const [file, size] of index) {
+            yield [file, bytes.subarray(at, at + size)];
+            at += size;
+        }
     }
     // Whole files only: written under another name, then renamed into place.
     // The file keeps the pack's bytes (no copy): packs are never changed.
@@ -332,11 +338,7 @@
         state.filesLoaded++;
     }
     function unpack(bytes) {
-        let { index, at } = packIndex(bytes);
-        for (const [file, size] of index) {
-            place(file, bytes.subarray(at, at + size));
-            at += size;
-        }
+        for (const [file, data] of packFiles(bytes)) place(file, data);
     }
     // The same while the game plays: the page is given back between slices of
     // a few milliseconds, so that frames and taps never wait behind a pack.
@@ -351,16 +353,14 @@
     state.sliced = { slices: 0, longest: 0 };  // the benchmark reads this
     async function unpackInSlices(bytes) {
         let since = performance.now();
-        let { index, at } = packIndex(bytes);
-        for (const [file, size] of index) {
+        for (const [file, data] of packFiles(bytes)) {
             if (performance.now() - since >= SLICE_MS) {
                 state.sliced.longest = Math.max(state.sliced.longest, performance.now() - since);
                 state.sliced.slices++;
                 await givePageBack();
                 since = performance.now();
             }
-            place(file, bytes.subarray(at, at + size));
-            at += size;
+            place(file, data);
         }
         state.sliced.longest = Math.max(state.sliced.longest, performance.now() - since);
         state.sliced.slices++;
